@@ -19,6 +19,7 @@
 #include "app/dialogs.h"
 #include "app/form_connection.h"
 #include "app/main_form.h"
+#include "config/receiver_protocol.h"
 #include "link/receive.h"
 #include "views/paint_satellite_chart.h"
 #include "views/snr_chart.h"
@@ -37,34 +38,10 @@ QString FromDevice(std::string_view text) {
   return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The object names of the controls the device configuration writes, by ConfigControl.
-constexpr const char* kConfigControlNames[] = {
-    "lblFirmVer",
-    "cbxBaud_RS232",
-    "cbxBaud_NMEA",
-    "spbBaudRate",
-    "lblChkNMEA2K",
-    "ImageChkNMEA2K",
-    "lblValNMEA2K",
-    "lblChkWiFi",
-    "ImageChkWiFi",
-    "lblValWiFI",
-    "TabSheetDaughter",
-    "LabeledEditExOption_SSID",
-    "ComboBoxExOption_Security",
-    "LabeledEditExOption_WifiPassword",
-    "Memo1",
-    "MemoRecord",
-    "cbxComPort",
-};
-static_assert(std::size(kConfigControlNames) ==
-              static_cast<size_t>(config::ConfigControl::cbxComPort) + 1);
-
 }  // namespace
 
 // The window as the device configuration, the system check and the data log see it.
-class ReceiverSession::Adapters final : public config::ConfigForm,
-                                        public config::ConfigPrompt,
+class ReceiverSession::Adapters final : public config::ConfigPrompt,
                                         public config::ConnectionControl,
                                         public link::ConnectionDevice,
                                         public views::SystemCheckHost,
@@ -76,84 +53,58 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
 
   FormConnection connectionForm;
 
-  // ---- ConfigForm ----
-  QObject* Control(config::ConfigControl control) const {
-    return form_.findChild<QObject*>(kConfigControlNames[static_cast<int>(control)]);
-  }
-  QComboBox* Combo(config::ConfigControl control) const {
-    return qobject_cast<QComboBox*>(Control(control));
-  }
-  QPlainTextEdit* Memo(config::ConfigControl control) const {
-    return qobject_cast<QPlainTextEdit*>(Control(control));
-  }
-
-  void SetText(config::ConfigControl control, std::string_view text) override {
-    QObject* object = Control(control);
-    const QString value = FromDevice(text);
-    if (auto* label = qobject_cast<QLabel*>(object)) {
-      label->setText(value);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(object)) {
-      edit->setText(value);
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(object)) {
-      memo->setPlainText(value);
-    } else if (auto* combo = qobject_cast<QComboBox*>(object)) {
-      const int index = combo->findText(value);
-      if (combo->isEditable()) {
-        combo->setEditText(value);
-      } else {
-        combo->setCurrentIndex(index);
+  // ---- The device configuration's results on the window's controls ----
+  void ShowProductInfoChange(const config::ProductInfoChange& c) {
+    if (c.firmwareLabel) form_.lblFirmVer->setText(FromDevice(*c.firmwareLabel));
+    if (c.nmeaInItem) SelectItem(form_.cbxBaud_RS232, *c.nmeaInItem);
+    if (c.nmeaOutItem) SelectItem(form_.cbxBaud_NMEA, *c.nmeaOutItem);
+    if (c.n2kRowShown) {
+      for (QWidget* w : {form_.lblChkNMEA2K, form_.ImageChkNMEA2K, form_.lblValNMEA2K}) {
+        w->setVisible(*c.n2kRowShown);
       }
-    } else if (auto* button = qobject_cast<QAbstractButton*>(object)) {
-      button->setText(value);
     }
-  }
-  void SetVisible(config::ConfigControl control, bool visible) override {
-    if (control == config::ConfigControl::TabSheetDaughter) {
-      SetTabVisible(form_.TabSheetDaughter, visible);
-    } else if (auto* widget = qobject_cast<QWidget*>(Control(control))) {
-      widget->setVisible(visible);
+    if (c.daughterTabShown) SetTabVisible(form_.TabSheetDaughter, *c.daughterTabShown);
+    if (c.wifiRowShown) {
+      for (QWidget* w : {form_.lblValWiFI, form_.ImageChkWiFi, form_.lblChkWiFi}) {
+        w->setVisible(*c.wifiRowShown);
+      }
     }
+    if (c.n2kStatus) form_.lblValNMEA2K->setText(FromDevice(*c.n2kStatus));
+    if (c.wifiStatus) form_.lblValWiFI->setText(FromDevice(*c.wifiStatus));
+    if (c.wifiSsid) form_.LabeledEditExOption_SSID->setText(FromDevice(*c.wifiSsid));
+    if (c.wifiSecurityItem) SelectItem(form_.ComboBoxExOption_Security, *c.wifiSecurityItem);
+    if (c.wifiPasswordShown) {
+      form_.LabeledEditExOption_WifiPassword->setVisible(*c.wifiPasswordShown);
+    }
+    if (c.wifiPasswordMask) {
+      form_.LabeledEditExOption_WifiPassword->setText(FromDevice(*c.wifiPasswordMask));
+    }
+    if (c.restartAnnounced) ShowWaitProgress(session_.Restart().Progress, true);
+    ShowStaticView();
   }
-  int ItemCount(config::ConfigControl combo) const override {
-    QComboBox* box = Combo(combo);
-    return box ? box->count() : 0;
+  // Memo1, when the capture's view lines changed.
+  void ShowStaticView() {
+    config::StaticCapture& capture = session_.Capture();
+    if (!capture.ViewChanged) return;
+    capture.ViewChanged = false;
+    QStringList lines;
+    for (int i = 0; i < capture.ViewLineCount; ++i) lines << FromDevice(capture.ViewLines[i]);
+    form_.Memo1->setPlainText(lines.join('\n'));
   }
-  std::string ItemText(config::ConfigControl combo, int index) const override {
-    QComboBox* box = Combo(combo);
-    return box ? box->itemText(index).toStdString() : std::string();
-  }
-  int ItemIndex(config::ConfigControl combo) const override {
-    QComboBox* box = Combo(combo);
-    return box ? box->currentIndex() : -1;
-  }
-  std::string ComboText(config::ConfigControl combo) const override {
-    QComboBox* box = Combo(combo);
-    return box ? box->currentText().trimmed().toStdString() : std::string();
-  }
-  void SetItemIndex(config::ConfigControl combo, int index) override {
-    if (QComboBox* box = Combo(combo)) box->setCurrentIndex(index < box->count() ? index : -1);
-  }
-  void ClearLines(config::ConfigControl memo) override {
-    if (QPlainTextEdit* box = Memo(memo)) box->clear();
-  }
-  void AppendLine(config::ConfigControl memo, std::string_view line) override {
-    if (QPlainTextEdit* box = Memo(memo)) box->appendPlainText(FromDevice(line));
-  }
-  void SetDown(config::ConfigControl button, bool down) override {
-    if (auto* b = qobject_cast<QAbstractButton*>(Control(button))) b->setDown(down);
-  }
-  void ShowWaitProgress(int maximum, int position) override {
-    if (TfrmWaitingProgress* wait = form_.frmWaitingProgress) {
-      wait->SetMaximum(maximum);
-      wait->SetPosition(position);
+  // The waiting-progress dialog: shown anew (`announced`), its bar moved, or hidden.
+  void ShowWaitProgress(const config::WaitProgress& progress, bool announced) {
+    TfrmWaitingProgress* wait = form_.frmWaitingProgress;
+    if (wait == nullptr) return;
+    if (announced) wait->SetMaximum(progress.maximum);
+    wait->SetPosition(progress.position);
+    if (!progress.shown) {
+      wait->HideProgress();
+    } else if (announced) {
       wait->ShowProgress(&form_);
     }
   }
-  void SetWaitProgress(int position) override {
-    if (TfrmWaitingProgress* wait = form_.frmWaitingProgress) wait->SetPosition(position);
-  }
-  void HideWaitProgress() override {
-    if (TfrmWaitingProgress* wait = form_.frmWaitingProgress) wait->HideProgress();
+  static void SelectItem(QComboBox* box, int index) {
+    box->setCurrentIndex(index < box->count() ? index : -1);
   }
 
   // ---- ConfigPrompt and LogPrompt: the window's boxes ----
@@ -175,14 +126,24 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
   bool WriteLine(const char* bytes, size_t length) override {
     return session_.Connection().WriteLine(bytes, length);
   }
-  bool AutoDetectSelected() const override { return connectionForm.AutoModeChecked(); }
-  bool ConnectPressed() const override { return connectionForm.ConnectPressed(); }
-  void SetConnectPressed(bool down) override { connectionForm.SetConnectPressed(down); }
+  bool AutoDetecting() const override { return connectionForm.AutoModeChecked(); }
+  bool IsEngaged() const override { return session_.Connection().ConnectEngaged() == 1; }
   void ToggleConnection() override { session_.Connection().ToggleConnection(); }
   void CloseLink() override { session_.Connection().CloseConnection(); }
-  bool ReconnectLink() override { return session_.Connection().Reconnect(); }
+  bool ReconnectLink() override {
+    const bool engaged = session_.Connection().Reconnect();
+    if (engaged) connectionForm.SetConnectPressed(true);
+    return engaged;
+  }
   void SelectPortByName(std::string_view portName) override {
     session_.Connection().SelectPortByName(std::string(portName));
+  }
+  std::string RestartPortName() const override {
+    const QComboBox* list = form_.cbxComPort;
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
+    return config::PortToRestart(list->currentText().trimmed().toStdString(), items,
+                                 list->currentIndex());
   }
   void ShowPortOpenError() override {
     form_.Prompt().Message(form_.MessageTexts[kMsgPortOpenError], form_.MessageTexts.ErrorCaption(),
@@ -191,13 +152,15 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
 
   // ---- ConnectionDevice ----
   void AdvanceIdentification() override {
-    config::AdvanceIdentification(std::nullopt, ConnectPressed(), form_.Identification,
-                                  session_.Capture(), *this);
+    config::AdvanceIdentification(std::nullopt, IsEngaged(), form_.Identification,
+                                  session_.Capture());
   }
   bool RequestProductInfo() override {
-    return config::RequestProductInfo(config::kProductInfoFull, true,
-                                      config::CommandSource::kDetection, session_.Stores(),
-                                      session_.Capture(), *this, *this);
+    const bool sent = config::RequestProductInfo(config::kProductInfoFull, true,
+                                                 config::CommandSource::kDetection,
+                                                 session_.Stores(), session_.Capture(), *this);
+    ShowStaticView();
+    return sent;
   }
   void ClearStaticCapture() override { session_.Capture().StaticCaptureArmed = false; }
 
@@ -221,10 +184,13 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
   }
   void RequestProductInfo(int32_t value, bool captureStatic) override {
     config::RequestProductInfo(value, captureStatic, config::CommandSource::kUser,
-                               session_.Stores(), session_.Capture(), *this, *this);
+                               session_.Stores(), session_.Capture(), *this);
+    ShowStaticView();
   }
   void AdvanceRestartWait() override {
-    config::AdvanceRestartWait(session_.Restart(), *this, *this);
+    if (config::AdvanceRestartWait(session_.Restart(), *this)) {
+      ShowWaitProgress(session_.Restart().Progress, false);
+    }
   }
 
   // ---- LogPrompt ----
@@ -260,7 +226,10 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
   intake_->SetAisStage(ais_.get());
   intake_->SetHandoff(this);
   deviceLines_ = std::make_unique<config::DeviceLineHandler>(
-      product_, form.Identification, *capture_, restart_, *adapters_, *adapters_);
+      product_, form.Identification, *capture_, restart_, *adapters_,
+      [this](const config::ProductInfoChange& change) {
+        adapters_->ShowProductInfoChange(change);
+      });
   connection_ = std::make_unique<link::ConnectionManager>(
       *form.SerialComm, *ports_, adapters_->connectionForm, *adapters_, form.Identification,
       [&form] { return std::make_unique<link::TTCPIPClientThread>(form.Dispatcher()); },
@@ -364,14 +333,18 @@ void ReceiverSession::ShowGpsStatus(const views::GpsStatusChange& change) {
 // ---- Handlers --------------------------------------------------------------------------
 
 void ReceiverSession::ReadDeviceClick() {
-  config::ReadDevice(*stores_, *capture_, report_, *adapters_, *adapters_);
+  config::ReadDevice(*stores_, *capture_, report_, *adapters_);
+  adapters_->ShowStaticView();
 }
 
 void ReceiverSession::ConfigDeviceClick() {
   // The command of the configuration page shown; of the pages offered only BAUD RATE
   // has one.
   if (form_.PageControlConf->currentWidget() == form_.TabSheetBaudRate) {
-    config::SendBaudRateCommand(*stores_, *adapters_, *adapters_);
+    const config::BaudRateSend sent = config::SendBaudRateCommand(
+        config::BaudRateOfItem(form_.cbxBaud_RS232->currentIndex()),
+        config::BaudRateOfItem(form_.cbxBaud_NMEA->currentIndex()), *stores_, *adapters_);
+    if (sent != config::BaudRateSend::kNoSelection) form_.spbBaudRate->setDown(false);
   }
 }
 
@@ -385,7 +358,13 @@ void ReceiverSession::SpeedButtonClearCheckClick() {
 }
 
 void ReceiverSession::Timer2Timer() {
-  config::Timer2Timer(report_, product_, *adapters_, *adapters_, reportServices_);
+  const config::ReportOutcome outcome =
+      config::Timer2Timer(report_, product_, *adapters_, reportServices_);
+  if (outcome != config::ReportOutcome::kNotDue && outcome != config::ReportOutcome::kDeclined) {
+    QStringList lines;
+    for (const std::string& line : report_.Record) lines << FromDevice(line);
+    form_.MemoRecord->setPlainText(lines.join('\n'));
+  }
 }
 
 void ReceiverSession::btnSaveLogClick() {

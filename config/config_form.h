@@ -1,6 +1,6 @@
-// What the device configuration needs from the main window: its controls, its message
-// boxes and save dialog, and the connection manager's operations. The window implements
-// these interfaces; the configuration code knows no toolkit.
+// What the device configuration needs from the program around it: the message boxes and
+// save dialog, and the connection manager's operations. The configuration code knows no
+// toolkit and no window control: it takes values and gives its results as data.
 #pragma once
 
 #include <cstddef>
@@ -9,64 +9,6 @@
 #include <string_view>
 
 namespace pelyx::config {
-
-// The controls the device configuration reads or writes, named as in the window.
-enum class ConfigControl {
-  // Product information and the BAUD RATE page.
-  lblFirmVer,
-  cbxBaud_RS232,  // NMEA IN: "38400", "9600", "4800"
-  cbxBaud_NMEA,   // NMEA OUT: the same items
-  spbBaudRate,    // the BAUD RATE page's own Config button (hidden)
-  // System check rows shown or hidden by the daughter-board report.
-  lblChkNMEA2K,
-  ImageChkNMEA2K,
-  lblValNMEA2K,
-  lblChkWiFi,
-  ImageChkWiFi,
-  lblValWiFI,
-  // The extended options page (its tab) and its Wi-Fi controls.
-  TabSheetDaughter,
-  LabeledEditExOption_SSID,
-  ComboBoxExOption_Security,  // "Open", "WPA-PSK TKIP", "WPA2-PSK AES"
-  LabeledEditExOption_WifiPassword,
-  // The static-data view and the invisible memo the report is assembled in.
-  Memo1,
-  MemoRecord,
-  // The serial port list of the connection settings.
-  cbxComPort,
-};
-
-class ConfigForm {
- public:
-  virtual ~ConfigForm() = default;
-
-  // Labels, edits, memos and combo boxes: the text.
-  virtual void SetText(ConfigControl control, std::string_view text) = 0;
-  // Any control; for TabSheetDaughter the visibility of the page's tab.
-  virtual void SetVisible(ConfigControl control, bool visible) = 0;
-
-  // Combo boxes: the items and the selection (-1: none). Setting an index outside the
-  // items leaves no item selected.
-  virtual int ItemCount(ConfigControl combo) const = 0;
-  virtual std::string ItemText(ConfigControl combo, int index) const = 0;
-  virtual int ItemIndex(ConfigControl combo) const = 0;
-  // The text the combo box shows: the selected item's, or what the user typed into it.
-  virtual std::string ComboText(ConfigControl combo) const = 0;
-  virtual void SetItemIndex(ConfigControl combo, int index) = 0;
-
-  // Memos: empty, and add one line at the end.
-  virtual void ClearLines(ConfigControl memo) = 0;
-  virtual void AppendLine(ConfigControl memo, std::string_view line) = 0;
-
-  // Speed buttons: pressed or released.
-  virtual void SetDown(ConfigControl button, bool down) = 0;
-
-  // The waiting-progress dialog ("Configuring. Please wait..."): shown with its bar at
-  // `maximum` and `position`; the bar moved; the dialog hidden.
-  virtual void ShowWaitProgress(int maximum, int position) = 0;
-  virtual void SetWaitProgress(int position) = 0;
-  virtual void HideWaitProgress() = 0;
-};
 
 // The buttons, icon and answer of a message box, for every part of the program that asks
 // the user something.
@@ -89,27 +31,32 @@ class ConfigPrompt {
                                                   std::string_view proposedName) = 0;
 };
 
-// The connection manager, as the configuration commands use it.
+// The connection manager, as the configuration commands use it: its operations and
+// what it knows of the connection, never the window's controls.
 class ConnectionControl {
  public:
   virtual ~ConnectionControl() = default;
   // Writes the bytes to the link chosen in the Connection menu; true when written.
   virtual bool WriteLine(const char* bytes, size_t length) = 0;
-  // RadioButtonConnectionModeAuto is checked.
-  virtual bool AutoDetectSelected() const = 0;
-  // The connect button OpenPort: whether it is down, and pressing it down in code.
-  virtual bool ConnectPressed() const = 0;
-  virtual void SetConnectPressed(bool down) = 0;
+  // The connection settings choose automatic detection of the serial port (Auto).
+  virtual bool AutoDetecting() const = 0;
+  // A connection of the selected link is engaged: being established or up (the connect
+  // button is down).
+  virtual bool IsEngaged() const = 0;
   // Connect or disconnect the selected link, as a click on the connect button does.
   virtual void ToggleConnection() = 0;
   // Ends the connection of the selected link while one is engaged; nothing otherwise.
   virtual void CloseLink() = 0;
   // Connects the selected link again after the receiver's restart, only when nothing is
-  // engaged (the port connected before, without asking again). True when a connection
-  // is engaged afterwards.
+  // engaged (the port connected before, without asking again); a connection engaged
+  // afterwards has the connect button down. True when a connection is engaged
+  // afterwards.
   virtual bool ReconnectLink() = 0;
   // Selects the entry of the port list that names `portName`; nothing when absent.
   virtual void SelectPortByName(std::string_view portName) = 0;
+  // The serial port the connection settings show, to connect again after a restart
+  // (PortToRestart of the port list); empty when there is none.
+  virtual std::string RestartPortName() const = 0;
   // The message box of a failed command write: PortOpenError with ErrorCaption and an
   // error icon, texts from the window's message table.
   virtual void ShowPortOpenError() = 0;

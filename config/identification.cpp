@@ -27,8 +27,8 @@ bool SendProprietaryCommand(const char* talker, const char* formatter, CommandSo
   char line[kComposeBufferSize] = {};
   if (!composer.ComposeSentence(line, sizeof line, formatter, talker)) return false;
   if (link.WriteLine(line, std::strlen(line))) return true;
-  if (source == CommandSource::kDetection && link.AutoDetectSelected()) return true;
-  if (link.ConnectPressed()) link.ToggleConnection();
+  if (source == CommandSource::kDetection && link.AutoDetecting()) return true;
+  if (link.IsEngaged()) link.ToggleConnection();
   link.ShowPortOpenError();
   return false;
 }
@@ -52,20 +52,20 @@ bool SendDbgCommand(std::initializer_list<DbgPair> pairs, CommandSource source, 
 }
 
 bool RequestProductInfo(int32_t value, bool capture, CommandSource source, DataStores& stores,
-                        StaticCapture& staticCapture, ConfigForm& form, ConnectionControl& link) {
+                        StaticCapture& staticCapture, ConnectionControl& link) {
   if (capture) {
     staticCapture.StaticCaptureArmed = true;
-    form.ClearLines(ConfigControl::Memo1);
+    staticCapture.ViewLineCount = 0;
+    staticCapture.ViewChanged = true;
   }
   return SendDbgCommand({{kDbgProductInfo, value}}, source, stores, link);
 }
 
-void AdvanceIdentification(std::optional<std::string_view> line, bool connectPressed,
-                           IdentificationState& state, StaticCapture& staticCapture,
-                           ConfigForm& form) {
+void AdvanceIdentification(std::optional<std::string_view> line, bool engaged,
+                           IdentificationState& state, StaticCapture& staticCapture) {
   switch (state.LinkState) {
     case TLinkState::Idle:
-      if (state.DeviceIdentified && connectPressed) return;
+      if (state.DeviceIdentified && engaged) return;
       state.LinkState = TLinkState::Identifying;
       state.TickCount = 0;
       return;
@@ -79,12 +79,12 @@ void AdvanceIdentification(std::optional<std::string_view> line, bool connectPre
       }
       return;
     case TLinkState::Identified:
-      if (line && staticCapture.StaticCaptureArmed) CaptureStaticData(*line, staticCapture, form);
+      if (line && staticCapture.StaticCaptureArmed) CaptureStaticData(*line, staticCapture);
       return;
   }
 }
 
-void CaptureStaticData(std::string_view line, StaticCapture& staticCapture, ConfigForm& form) {
+void CaptureStaticData(std::string_view line, StaticCapture& staticCapture) {
   StaticCapture& c = staticCapture;
   if (c.StaticCaptureState == 0) {
     if (Contains(line, kStaticDataBegin)) {
@@ -96,9 +96,12 @@ void CaptureStaticData(std::string_view line, StaticCapture& staticCapture, Conf
   if (c.StaticCaptureState != 1) return;
   const std::string_view text = WithoutLineEnd(line);
   if (Contains(text, kStaticDataEnd)) {
+    // The view shows the listing after what it showed (the request emptied it).
     for (int i = 0; i < c.StaticLineCount && i < kStaticLineCapacity; ++i) {
-      form.AppendLine(ConfigControl::Memo1, c.StaticLines[i]);
+      if (c.ViewLineCount >= kStaticLineCapacity) break;
+      std::memcpy(c.ViewLines[c.ViewLineCount++], c.StaticLines[i], kStaticLineSize);
     }
+    c.ViewChanged = true;
     c.StaticCaptureState = 0;
     c.StaticLineCount = 0;
     c.StaticCaptureArmed = false;
@@ -114,8 +117,10 @@ void CaptureStaticData(std::string_view line, StaticCapture& staticCapture, Conf
 }
 
 void DeviceLineHandler::TakeLine(std::string_view line) {
-  AdvanceIdentification(line, link_.ConnectPressed(), state_, staticCapture_, form_);
-  ParseProductInfoLine(line, info_, restart_, form_);
+  AdvanceIdentification(line, link_.IsEngaged(), state_, staticCapture_);
+  const ProductInfoChange change = ParseProductInfoLine(line, info_);
+  if (change.restartAnnounced) StartRestartWait(restart_, link_.RestartPortName());
+  if (onChange_ && (change.Any() || staticCapture_.ViewChanged)) onChange_(change);
 }
 
 }  // namespace pelyx::config

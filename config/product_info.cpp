@@ -3,8 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "config/commands.h"
-#include "config/config_form.h"
 #include "config/receiver_protocol.h"
 
 namespace pelyx::config {
@@ -61,39 +59,26 @@ int32_t BaudRateValue(std::string_view value) {
   return ToInt32(LeadingInteger(value.substr(0, digits)));
 }
 
-// The first item whose text contains the rate in decimal; the first item when none does.
-void SelectBaudItem(ConfigForm& form, ConfigControl combo, int32_t rate) {
+// The first baud-rate item whose text contains the rate in decimal; the first item when
+// none does.
+int BaudItemOf(int32_t rate) {
   const std::string text = std::to_string(rate);
-  const int count = form.ItemCount(combo);
-  for (int i = 0; i < count; ++i) {
-    if (form.ItemText(combo, i).find(text) != std::string::npos) {
-      form.SetItemIndex(combo, i);
-      return;
-    }
-    form.SetItemIndex(combo, 0);
+  for (int i = 0; i < kBaudRateCodeCount; ++i) {
+    if (std::string_view(kBaudRateCodes[i].item).find(text) != std::string_view::npos) return i;
   }
-}
-
-void ShowDaughterBoard(ConfigForm& form, bool present) {
-  if (present) {
-    for (ConfigControl c : {ConfigControl::lblChkNMEA2K, ConfigControl::ImageChkNMEA2K,
-                            ConfigControl::lblValNMEA2K}) {
-      form.SetVisible(c, true);
-    }
-    return;
-  }
-  form.SetVisible(ConfigControl::TabSheetDaughter, false);
-  for (ConfigControl c :
-       {ConfigControl::lblValWiFI, ConfigControl::lblValNMEA2K, ConfigControl::ImageChkWiFi,
-        ConfigControl::ImageChkNMEA2K, ConfigControl::lblChkWiFi, ConfigControl::lblChkNMEA2K}) {
-    form.SetVisible(c, false);
-  }
+  return 0;
 }
 
 }  // namespace
 
-void ParseProductInfoLine(std::string_view line, ProductInfo& info, RestartWait& restart,
-                          ConfigForm& form) {
+bool ProductInfoChange::Any() const {
+  return firmwareLabel || nmeaInItem || nmeaOutItem || n2kRowShown || wifiRowShown ||
+         daughterTabShown || n2kStatus || wifiStatus || wifiSsid || wifiSecurityItem ||
+         wifiPasswordShown || wifiPasswordMask || restartAnnounced;
+}
+
+ProductInfoChange ParseProductInfoLine(std::string_view line, ProductInfo& info) {
+  ProductInfoChange change;
   size_t at = npos;
   const auto found = [&](std::string_view marker) {
     at = line.find(marker);
@@ -102,17 +87,16 @@ void ParseProductInfoLine(std::string_view line, ProductInfo& info, RestartWait&
 
   if (found(kFirmwareMarker)) {
     StoreText(info.firmwareVersion, ValueTo(line, at, kFirmwareMarker, '*'));
-    form.SetText(ConfigControl::lblFirmVer,
-                 std::string("Firmware Version: ") + info.firmwareVersion);
+    change.firmwareLabel = std::string("Firmware Version: ") + info.firmwareVersion;
     info.firmwareKnown = true;
   }
   if (found(kRxBaudRateMarker)) {
     info.nmeaInBaud = BaudRateValue(ValueTo(line, at, kRxBaudRateMarker, '*'));
-    SelectBaudItem(form, ConfigControl::cbxBaud_RS232, info.nmeaInBaud);
+    change.nmeaInItem = BaudItemOf(info.nmeaInBaud);
   }
   if (found(kTxBaudRateMarker)) {
     info.nmeaOutBaud = BaudRateValue(ValueTo(line, at, kTxBaudRateMarker, '*'));
-    SelectBaudItem(form, ConfigControl::cbxBaud_NMEA, info.nmeaOutBaud);
+    change.nmeaOutItem = BaudItemOf(info.nmeaOutBaud);
   }
   if (found(kSerialNoMarker)) {
     StoreText(info.serialNumber, ValueTo(line, at, kSerialNoMarker, '*'));
@@ -121,36 +105,40 @@ void ParseProductInfoLine(std::string_view line, ProductInfo& info, RestartWait&
   if (found(kDaughterBoardMarker)) {
     const std::string_view marker = kDaughterBoardMarker;
     info.daughterBoard = LeadingInteger(line.substr(at + marker.size())) == 1;
-    ShowDaughterBoard(form, info.daughterBoard);
+    // A board shows its NMEA 2000 row; without one both rows and the page's tab hide.
+    change.n2kRowShown = info.daughterBoard;
+    if (!info.daughterBoard) {
+      change.wifiRowShown = false;
+      change.daughterTabShown = false;
+    }
   }
   static const std::string restartSentence = SystemRestartSentence();
-  if (found(restartSentence)) StartRestartWait(restart, form);
+  if (found(restartSentence)) change.restartAnnounced = true;
   if (found(kN2kStatusMarker)) {
-    form.SetText(ConfigControl::lblValNMEA2K, ValueTo(line, at, kN2kStatusMarker, '*'));
+    change.n2kStatus = std::string(ValueTo(line, at, kN2kStatusMarker, '*'));
     info.n2kReported = true;
   }
   if (found(kWifiStatusMarker)) {
-    form.SetText(ConfigControl::lblValWiFI, ValueTo(line, at, kWifiStatusMarker, '*'));
+    change.wifiStatus = std::string(ValueTo(line, at, kWifiStatusMarker, '*'));
     info.wifiReported = true;
   }
   if (found(kWifiSsidMarker)) {
     StoreText(info.wifiSsid, ValueTo(line, at, kWifiSsidMarker, ')'));
-    form.SetText(ConfigControl::LabeledEditExOption_SSID, info.wifiSsid);
+    change.wifiSsid = std::string(info.wifiSsid);
   }
   if (found(kWifiSecurityMarker)) {
     const int64_t code = LeadingInteger(ValueTo(line, at, kWifiSecurityMarker, ')'));
     info.wifiSecurity = static_cast<uint8_t>(static_cast<uint64_t>(code) & 0xFF);
     const int item = info.wifiSecurity / 2;
-    const int selected =
-        item < form.ItemCount(ConfigControl::ComboBoxExOption_Security) ? item : -1;
-    form.SetItemIndex(ConfigControl::ComboBoxExOption_Security, selected);
-    form.SetVisible(ConfigControl::LabeledEditExOption_WifiPassword, selected != 0);
+    const int selected = item < kWifiSecurityItemCount ? item : -1;
+    change.wifiSecurityItem = selected;
+    change.wifiPasswordShown = selected != 0;
   }
   if (found(kWifiPasswordMarker)) {
     StoreText(info.wifiPassword, ValueTo(line, at, kWifiPasswordMarker, ')'));
-    form.SetText(ConfigControl::LabeledEditExOption_WifiPassword,
-                 std::string(std::strlen(info.wifiPassword), '*'));
+    change.wifiPasswordMask = std::string(std::strlen(info.wifiPassword), '*');
   }
+  return change;
 }
 
 }  // namespace pelyx::config

@@ -82,6 +82,12 @@ inline constexpr int32_t BaudRateOfCode(int64_t code) {
   return 0;
 }
 
+// The baud rate of a combo box item by its index; 0 for no item (an index outside the
+// table, -1 for a combo box with no item selected).
+inline constexpr int32_t BaudRateOfItem(int index) {
+  return index >= 0 && index < kBaudRateCodeCount ? kBaudRateCodes[index].baudRate : 0;
+}
+
 // The code of a baud rate; -1 for a rate outside the table.
 inline constexpr int32_t CodeOfBaudRate(int64_t baudRate) {
   for (const BaudRateCode& c : kBaudRateCodes) {
@@ -153,6 +159,10 @@ enum WifiSecurity : uint8_t {
   kWifiWpaPskTkip = 2,
   kWifiWpa2PskAes = 4,
 };
+
+// The items of the extended page's security combo box, one per even code / 2.
+inline constexpr const char* kWifiSecurityItems[] = {"Open", "WPA-PSK TKIP", "WPA2-PSK AES"};
+inline constexpr int kWifiSecurityItemCount = 3;
 
 // The name of a security code as the configuration shows it ("Open", "WPA-PSK TKIP",
 // "WPA2-PSK AES"); nullptr for any other code.

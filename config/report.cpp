@@ -113,16 +113,15 @@ bool WriteReportFile(const std::string& path, const std::vector<std::string>& li
   return !out.fail();
 }
 
-ReportOutcome RunReport(const ProductInfo& info, ConfigPrompt& prompt, ConfigForm& form,
+ReportOutcome RunReport(const ProductInfo& info, ReportState& report, ConfigPrompt& prompt,
                         const ReportServices& services) {
   if (prompt.Message("Do you want to save the report?", "Save", PromptButtons::kOkCancel,
                      PromptIcon::kNone) != PromptAnswer::kOk) {
     return ReportOutcome::kDeclined;
   }
   const LocalDateTime when = services.now ? services.now() : LocalNow();
-  const std::vector<std::string> lines = ReportLines(info, when);
-  form.ClearLines(ConfigControl::MemoRecord);
-  for (const std::string& line : lines) form.AppendLine(ConfigControl::MemoRecord, line);
+  report.Record = ReportLines(info, when);
+  const std::vector<std::string>& lines = report.Record;
 
   std::optional<std::string> chosen = prompt.SaveFileName(kReportFileFilter, kReportFileExtension,
                                                           ProposedReportName(info.serialNumber));
@@ -146,11 +145,11 @@ ReportOutcome RunReport(const ProductInfo& info, ConfigPrompt& prompt, ConfigFor
 }
 
 ReportOutcome Timer2Timer(ReportState& report, const ProductInfo& info, ConfigPrompt& prompt,
-                          ConfigForm& form, const ReportServices& services) {
+                          const ReportServices& services) {
   if (report.ReportCountdown >= 1 && report.ReportCountdown <= 254) --report.ReportCountdown;
   if (report.ReportCountdown != 0) return ReportOutcome::kNotDue;
   report.ReportCountdown = kNoReportPending;
-  return RunReport(info, prompt, form, services);
+  return RunReport(info, report, prompt, services);
 }
 
 }  // namespace pelyx::config

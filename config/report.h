@@ -20,6 +20,9 @@ inline constexpr int32_t kReportDelayTicks = 2;
 
 struct ReportState {
   int32_t ReportCountdown = kNoReportPending;
+  // The lines of the report last assembled (MemoRecord), without line ends: emptied and
+  // filled anew when the user agrees to save a report.
+  std::vector<std::string> Record;
 };
 
 // Read Device asks for the report: it comes on the second report-timer tick from now.
@@ -64,14 +67,14 @@ enum class ReportOutcome {
   kSaved,           // written and handed to the text editor
 };
 
-// The report itself: the question, the assembly (also into MemoRecord), the save
-// dialog with the proposed name, the overwrite question, the file, the editor.
-ReportOutcome RunReport(const ProductInfo& info, ConfigPrompt& prompt, ConfigForm& form,
+// The report itself: the question, the assembly into report.Record, the save dialog
+// with the proposed name, the overwrite question, the file, the editor.
+ReportOutcome RunReport(const ProductInfo& info, ReportState& report, ConfigPrompt& prompt,
                         const ReportServices& services);
 
 // A tick of the report timer: counts down a pending report and runs it when the count
 // reaches 0 (ReportCountdown is back at 255 before the question comes).
 ReportOutcome Timer2Timer(ReportState& report, const ProductInfo& info, ConfigPrompt& prompt,
-                          ConfigForm& form, const ReportServices& services);
+                          const ReportServices& services);
 
 }  // namespace pelyx::config

@@ -21,14 +21,6 @@ using std::chrono::milliseconds;
 
 constexpr std::string_view kDevicePrefix = "/dev/";
 
-// The index of `baudRate` among the BAUD RATE page's items; -1 when not one of them.
-int BaudItemIndex(int32_t baudRate) {
-  for (int i = 0; i < config::kBaudRateCodeCount; ++i) {
-    if (config::kBaudRateCodes[i].baudRate == baudRate) return i;
-  }
-  return -1;
-}
-
 // A platform error as a few plain words: "connection refused", "no such device".
 std::string ErrorWords(int error) {
   switch (error) {
@@ -49,11 +41,6 @@ std::string ErrorWords(int error) {
     words[0] = static_cast<char>(words[0] - 'A' + 'a');
   }
   return words;
-}
-
-bool IsBaudCombo(config::ConfigControl control) {
-  return control == config::ConfigControl::cbxBaud_RS232 ||
-         control == config::ConfigControl::cbxBaud_NMEA;
 }
 
 }  // namespace
@@ -128,8 +115,10 @@ DeviceSession::DeviceSession(link::PortEnumerator& ports)
       intake_(std::make_unique<SentenceIntake>(*stores_)),
       info_(std::make_unique<config::ProductInfo>()),
       capture_(std::make_unique<config::StaticCapture>()) {
-  lineHandler_ = std::make_unique<config::DeviceLineHandler>(*info_, state_, *capture_, restart_,
-                                                             *this, *this);
+  // What the window shows of the product information is not shown here: the change
+  // records are not asked for.
+  lineHandler_ =
+      std::make_unique<config::DeviceLineHandler>(*info_, state_, *capture_, restart_, *this);
   for (LineAssembler* lines : {&serialLines_, &tcpLines_}) {
     lines->AddConsumer(intake_.get());
     lines->AddConsumer(lineHandler_.get());
@@ -223,7 +212,7 @@ void DeviceSession::RunTimers(Clock::time_point now) {
   }
   if (supervisionRunning_ && due(nextTimer1_, kTimer1Period)) manager_->Timer1Timer();
   if (systemCheckRunning_ && due(nextSystemCheck_, kSystemCheckPeriod)) {
-    config::AdvanceRestartWait(restart_, *this, *this);
+    config::AdvanceRestartWait(restart_, *this);
   }
 }
 
@@ -338,7 +327,7 @@ bool DeviceSession::CompleteProductInfo() {
     }
     const int before = answers_.Count();
     if (!config::RequestProductInfo(config::kProductInfoFull, false, config::CommandSource::kUser,
-                                    *stores_, *capture_, *this, *this)) {
+                                    *stores_, *capture_, *this)) {
       Fail("the product-information request could not be sent");
       return false;
     }
@@ -356,9 +345,7 @@ bool DeviceSession::CompleteProductInfo() {
 }
 
 bool DeviceSession::SetBaudRates(int32_t nmeaIn, int32_t nmeaOut) {
-  const int inIndex = BaudItemIndex(nmeaIn);
-  const int outIndex = BaudItemIndex(nmeaOut);
-  if (inIndex < 0 || outIndex < 0) {
+  if (config::CodeOfBaudRate(nmeaIn) < 0 || config::CodeOfBaudRate(nmeaOut) < 0) {
     Fail("baud rate refused: only 38400, 9600 and 4800 can be set");
     return false;
   }
@@ -366,11 +353,10 @@ bool DeviceSession::SetBaudRates(int32_t nmeaIn, int32_t nmeaOut) {
     Fail("not connected to the receiver");
     return false;
   }
-  baudInIndex_ = inIndex;
-  baudOutIndex_ = outIndex;
   const int identifiedBefore = identifications_;
   restartExpected_ = true;
-  if (!config::SendBaudRateCommand(*stores_, *this, *this)) {
+  if (config::SendBaudRateCommand(nmeaIn, nmeaOut, *stores_, *this) !=
+      config::BaudRateSend::kSent) {
     restartExpected_ = false;
     Fail("the baud-rate command could not be sent");
     return false;
@@ -419,7 +405,7 @@ bool DeviceSession::SaveReport(const std::string& path) {
     Fail("not connected to the receiver");
     return false;
   }
-  if (!config::ReadDevice(*stores_, *capture_, report_, *this, *this)) {
+  if (!config::ReadDevice(*stores_, *capture_, report_, *this)) {
     Fail("the product-information request could not be sent");
     return false;
   }
@@ -526,7 +512,7 @@ void DeviceSession::NotePortHungUp(const std::string& deviceName) {
     // The receiver restarts on the new setting, and its device goes away meanwhile (a
     // receiver on USB): the link ends, and the restart wait connects it again. When the
     // hang-up took the announcement with it, the hang-up starts the wait.
-    if (restart_.RestartStep == 0) config::StartRestartWait(restart_, *this);
+    if (restart_.RestartStep == 0) config::StartRestartWait(restart_, RestartPortName());
     return;
   }
   Fail("the port " + deviceName + " hung up: the receiver's device went away");
@@ -548,46 +534,12 @@ void DeviceSession::ShowError(const std::string& text) {
 // ---- ConnectionDevice ----------------------------------------------------------------
 
 void DeviceSession::AdvanceIdentification() {
-  config::AdvanceIdentification(std::nullopt, connectPressed_, state_, *capture_, *this);
+  config::AdvanceIdentification(std::nullopt, IsEngaged(), state_, *capture_);
 }
 
 bool DeviceSession::RequestProductInfo() {
   return config::RequestProductInfo(config::kProductInfoFull, true,
-                                    config::CommandSource::kDetection, *stores_, *capture_, *this,
-                                    *this);
-}
-
-// ---- ConfigForm ----------------------------------------------------------------------
-
-int DeviceSession::ItemCount(config::ConfigControl combo) const {
-  if (IsBaudCombo(combo)) return config::kBaudRateCodeCount;
-  if (combo == config::ConfigControl::cbxComPort) return static_cast<int>(portItems_.size());
-  return 0;
-}
-
-std::string DeviceSession::ItemText(config::ConfigControl combo, int index) const {
-  if (index < 0 || index >= ItemCount(combo)) return {};
-  if (IsBaudCombo(combo)) return config::kBaudRateCodes[index].item;
-  return portItems_[static_cast<size_t>(index)];
-}
-
-int DeviceSession::ItemIndex(config::ConfigControl combo) const {
-  if (combo == config::ConfigControl::cbxBaud_RS232) return baudInIndex_;
-  if (combo == config::ConfigControl::cbxBaud_NMEA) return baudOutIndex_;
-  if (combo == config::ConfigControl::cbxComPort) return portIndex_;
-  return -1;
-}
-
-std::string DeviceSession::ComboText(config::ConfigControl combo) const {
-  if (combo == config::ConfigControl::cbxComPort) return PortText();
-  return ItemText(combo, ItemIndex(combo));
-}
-
-void DeviceSession::SetItemIndex(config::ConfigControl combo, int index) {
-  if (index < 0 || index >= ItemCount(combo)) index = -1;
-  if (combo == config::ConfigControl::cbxBaud_RS232) baudInIndex_ = index;
-  if (combo == config::ConfigControl::cbxBaud_NMEA) baudOutIndex_ = index;
-  if (combo == config::ConfigControl::cbxComPort) SelectPortItem(index);
+                                    config::CommandSource::kDetection, *stores_, *capture_, *this);
 }
 
 // ---- ConnectionControl ---------------------------------------------------------------

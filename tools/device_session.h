@@ -1,7 +1,7 @@
 // A connection to the receiver without a window: the connection settings, the
-// connection display, the device configuration's controls and the message boxes as
-// plain state, driven by the same connection manager and device configuration as the
-// window, with the window's timers run by a loop of its own on the calling thread.
+// connection display and the message boxes as plain state, driven by the same connection manager
+// and device configuration as the window, with the window's timers run by a loop of its own on the
+// calling thread.
 //
 // The calling thread is the user-interface thread: every handler, timer and line
 // handler runs there, inside the calls below. Message boxes become failures (the first
@@ -50,7 +50,6 @@ bool ParseLinkTarget(LinkTarget::Kind kind, std::string_view value, LinkTarget& 
 
 class DeviceSession final : public link::ConnectionForm,
                             public link::ConnectionDevice,
-                            public config::ConfigForm,
                             public config::ConnectionControl {
  public:
   // The periods of the supervision timer, the connection display's timer, the
@@ -145,24 +144,10 @@ class DeviceSession final : public link::ConnectionForm,
   bool RequestProductInfo() override;
   void ClearStaticCapture() override { capture_->StaticCaptureArmed = false; }
 
-  // ---- config::ConfigForm ----
-  void SetText(config::ConfigControl, std::string_view) override {}
-  void SetVisible(config::ConfigControl, bool) override {}
-  int ItemCount(config::ConfigControl combo) const override;
-  std::string ItemText(config::ConfigControl combo, int index) const override;
-  int ItemIndex(config::ConfigControl combo) const override;
-  std::string ComboText(config::ConfigControl combo) const override;
-  void SetItemIndex(config::ConfigControl combo, int index) override;
-  void ClearLines(config::ConfigControl) override {}
-  void AppendLine(config::ConfigControl, std::string_view) override {}
-  void SetDown(config::ConfigControl, bool) override {}
-  void ShowWaitProgress(int, int) override {}
-  void SetWaitProgress(int) override {}
-  void HideWaitProgress() override {}
-
   // ---- config::ConnectionControl ----
   bool WriteLine(const char* bytes, size_t length) override;
-  bool AutoDetectSelected() const override { return autoMode_; }
+  bool AutoDetecting() const override { return autoMode_; }
+  bool IsEngaged() const override { return manager_->ConnectEngaged() == 1; }
   void ToggleConnection() override { manager_->ToggleConnection(); }
   void CloseLink() override { manager_->CloseConnection(); }
   // Connects again to the port named on the command line (a link is followed anew: a
@@ -170,6 +155,9 @@ class DeviceSession final : public link::ConnectionForm,
   bool ReconnectLink() override;
   void SelectPortByName(std::string_view portName) override {
     manager_->SelectPortByName(std::string(portName));
+  }
+  std::string RestartPortName() const override {
+    return config::PortToRestart(portText_, portItems_, portIndex_);
   }
   void ShowPortOpenError() override;
 
@@ -234,9 +222,6 @@ class DeviceSession final : public link::ConnectionForm,
   std::string wifiPort_;
   bool connectPressed_ = false;
   link::LinkStatus status_ = link::LinkStatus::kDisconnect;
-  // The BAUD RATE page's two combo boxes (items: the baud-rate codes' items).
-  int baudInIndex_ = -1;
-  int baudOutIndex_ = -1;
 
   // The timers.
   bool supervisionRunning_ = false;

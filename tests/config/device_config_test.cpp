@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,73 +28,7 @@
 namespace pelyx::config {
 namespace {
 
-using C = ConfigControl;
-
-// ---- A scripted window ---------------------------------------------------------------
-
-struct Control {
-  std::string text;
-  bool visible = true;
-  std::vector<std::string> items;
-  int index = -1;
-  std::string typed;  // a combo box's text typed by the user
-  std::vector<std::string> lines;
-  bool down = false;
-};
-
-class FakeForm : public ConfigForm {
- public:
-  FakeForm() {
-    for (C c : {C::cbxBaud_RS232, C::cbxBaud_NMEA}) controls[c].items = {"38400", "9600", "4800"};
-    controls[C::cbxBaud_RS232].index = 0;
-    controls[C::ComboBoxExOption_Security].items = {"Open", "WPA-PSK TKIP", "WPA2-PSK AES"};
-    controls[C::cbxComPort].items = {"ttyS0", "ttyUSB0", "ttyUSB1"};
-    controls[C::cbxComPort].index = 0;
-  }
-
-  void SetText(C c, std::string_view text) override { controls[c].text = text; }
-  void SetVisible(C c, bool visible) override { controls[c].visible = visible; }
-  int ItemCount(C c) const override { return static_cast<int>(Get(c).items.size()); }
-  std::string ItemText(C c, int i) const override { return Get(c).items.at(i); }
-  int ItemIndex(C c) const override { return Get(c).index; }
-  std::string ComboText(C c) const override {
-    const Control& k = Get(c);
-    if (!k.typed.empty()) return k.typed;
-    return k.index >= 0 && k.index < static_cast<int>(k.items.size()) ? k.items[k.index] : "";
-  }
-  void SetItemIndex(C c, int i) override {
-    controls[c].index = i >= 0 && i < ItemCount(c) ? i : -1;
-  }
-  void ClearLines(C c) override { controls[c].lines.clear(); }
-  void AppendLine(C c, std::string_view line) override { controls[c].lines.emplace_back(line); }
-  void SetDown(C c, bool down) override { controls[c].down = down; }
-  void ShowWaitProgress(int maximum, int position) override {
-    progressShown = true;
-    progressMax = maximum;
-    progress.push_back(position);
-    events.push_back("show");
-  }
-  void SetWaitProgress(int position) override { progress.push_back(position); }
-  void HideWaitProgress() override {
-    progressShown = false;
-    events.push_back("hide");
-  }
-
-  Control& operator[](C c) { return controls[c]; }
-
-  std::map<C, Control> controls;
-  bool progressShown = false;
-  int progressMax = 0;
-  std::vector<int> progress;
-  std::vector<std::string> events;  // the dialog's and the link's calls, in order
-
- private:
-  const Control& Get(C c) const {
-    static const Control none;
-    auto it = controls.find(c);
-    return it == controls.end() ? none : it->second;
-  }
-};
+// ---- A scripted connection -------------------------------------------------------------
 
 class FakeLink : public ConnectionControl {
  public:
@@ -105,12 +39,8 @@ class FakeLink : public ConnectionControl {
     if (writeWorks) written.emplace_back(bytes, length);
     return writeWorks;
   }
-  bool AutoDetectSelected() const override { return autoMode; }
-  bool ConnectPressed() const override { return pressed; }
-  void SetConnectPressed(bool down) override {
-    pressed = down;
-    events.push_back(down ? "press" : "release");
-  }
+  bool AutoDetecting() const override { return autoMode; }
+  bool IsEngaged() const override { return engaged; }
   void ToggleConnection() override {
     ++toggles;
     engaged = !engaged;
@@ -123,23 +53,23 @@ class FakeLink : public ConnectionControl {
     events.push_back("close");
   }
   bool ReconnectLink() override {
+    events.push_back("reconnect");
     if (engaged) return true;
     ++reconnects;
     engaged = reconnectEngages;
-    events.push_back("reconnect");
     return engaged;
   }
   void SelectPortByName(std::string_view name) override {
     selectedPort = name;
     events.push_back("select " + std::string(name));
   }
+  std::string RestartPortName() const override { return PortToRestart(typed, ports, selected); }
   void ShowPortOpenError() override { ++errorBoxes; }
 
   std::vector<std::string>& events;
   std::vector<std::string> attempts, written;
   bool writeWorks = true;
   bool autoMode = false;
-  bool pressed = false;
   int toggles = 0;
   int errorBoxes = 0;
   bool engaged = true;           // a connection is engaged on the selected link
@@ -147,12 +77,20 @@ class FakeLink : public ConnectionControl {
   int closes = 0;
   int reconnects = 0;
   std::string selectedPort;
+  // The port list of the connection settings.
+  std::vector<std::string> ports = {"ttyS0", "ttyUSB0", "ttyUSB1"};
+  int selected = 0;
+  std::string typed;  // a port typed by the user
 };
 
-// Everything the window holds for the device configuration.
+// Everything the window holds for the device configuration, with what it shows of the
+// restart wait's dialog: "show" and "hide" in the event log, the bar's positions.
 struct Window {
-  Window() : link(form.events) {}
-  FakeForm form;
+  Window()
+      : link(events),
+        handler(info, identification, capture, restart, link,
+                [this](const ProductInfoChange& c) { changes.push_back(c); }) {}
+  std::vector<std::string> events;  // the dialog's and the link's calls, in order
   FakeLink link;
   DataStores stores{};
   ProductInfo info{};
@@ -160,10 +98,31 @@ struct Window {
   StaticCapture capture;
   RestartWait restart;
   ReportState report;
+  DeviceLineHandler handler;
+  std::vector<ProductInfoChange> changes;  // as the handler reported them
+  std::vector<int> progress;               // the bar's positions shown
 
-  void Parse(const std::string& line) { ParseProductInfoLine(line, info, restart, form); }
+  ProductInfoChange Parse(const std::string& line) { return ParseProductInfoLine(line, info); }
+  // A received line through the device-line handler, as the window has it.
+  void Receive(const std::string& line) {
+    const size_t before = changes.size();
+    handler.TakeLine(line);
+    if (changes.size() > before && changes.back().restartAnnounced) ShowProgress();
+  }
   void Advance(const std::string& line) {
-    AdvanceIdentification(line, link.ConnectPressed(), identification, capture, form);
+    AdvanceIdentification(line, link.IsEngaged(), identification, capture);
+  }
+  void Tick() {
+    if (!AdvanceRestartWait(restart, link)) return;
+    progress.push_back(restart.Progress.position);
+    if (!restart.Progress.shown) events.push_back("hide");
+  }
+  void ShowProgress() {
+    events.push_back("show");
+    progress.push_back(restart.Progress.position);
+  }
+  std::vector<std::string> View() const {
+    return {capture.ViewLines, capture.ViewLines + capture.ViewLineCount};
   }
 };
 
@@ -173,7 +132,7 @@ struct LineCase {
   const char* name;
   std::string line;
   std::function<void(Window&)> before;
-  std::function<void(const Window&, FakeForm&)> check;
+  std::function<void(const Window&, const ProductInfoChange&)> check;
 };
 
 TEST(ParseProductInfoLine, AppliesEveryMarkerAsItsValueRuleSays) {
@@ -182,125 +141,123 @@ TEST(ParseProductInfoLine, AppliesEveryMarkerAsItsValueRuleSays) {
   const std::string longSsid(70, 'S');
   const std::vector<LineCase> cases = {
       {"firmware", "$PTSK,R,TXT,FIRMWARE=1.02*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_STREQ(w.info.firmwareVersion, "1.02");
-         EXPECT_EQ(f[C::lblFirmVer].text, "Firmware Version: 1.02");
+         EXPECT_EQ(f.firmwareLabel, "Firmware Version: 1.02");
          EXPECT_TRUE(w.info.firmwareKnown);
        }},
       {"firmware cut to its field", "FIRMWARE=" + longFirmware + "*00\r\n", nullptr,
-       [&](const Window& w, FakeForm&) {
+       [&](const Window& w, const ProductInfoChange&) {
          EXPECT_EQ(std::string(w.info.firmwareVersion), longFirmware.substr(0, 24));
        }},
       {"rx rate with unit", "$PTSK,R,TXT,RX BAUD RATE=9600 BPS*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_EQ(w.info.nmeaInBaud, 9600);
-         EXPECT_EQ(f[C::cbxBaud_RS232].index, 1);
+         EXPECT_EQ(f.nmeaInItem, 1);
        }},
-      {"rx rate no item holds", "$PTSK,R,TXT,RX BAUD RATE=115200*00\r\n",
-       [](Window& w) { w.form[C::cbxBaud_RS232].index = 2; },
-       [](const Window& w, FakeForm& f) {
+      {"rx rate no item holds", "$PTSK,R,TXT,RX BAUD RATE=115200*00\r\n", nullptr,
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_EQ(w.info.nmeaInBaud, 115200);
-         EXPECT_EQ(f[C::cbxBaud_RS232].index, 0);
+         EXPECT_EQ(f.nmeaInItem, 0);
        }},
       {"rx rate without checksum is empty", "$PTSK,R,TXT,RX BAUD RATE=9600\r\n",
        [](Window& w) { w.info.nmeaInBaud = 4800; },
-       [](const Window& w, FakeForm&) { EXPECT_EQ(w.info.nmeaInBaud, 0); }},
+       [](const Window& w, const ProductInfoChange&) { EXPECT_EQ(w.info.nmeaInBaud, 0); }},
       {"rx rate beyond 32 bits", "$PTSK,R,TXT,RX BAUD RATE=99999999999999999999*00\r\n", nullptr,
-       [](const Window& w, FakeForm&) { EXPECT_EQ(w.info.nmeaInBaud, INT32_MAX); }},
+       [](const Window& w, const ProductInfoChange&) { EXPECT_EQ(w.info.nmeaInBaud, INT32_MAX); }},
       {"tx rate", "$PTSK,R,TXT,TX BAUD RATE=4800*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_EQ(w.info.nmeaOutBaud, 4800);
-         EXPECT_EQ(f[C::cbxBaud_NMEA].index, 2);
-         EXPECT_EQ(f[C::cbxBaud_RS232].index, 0);  // the other box untouched
+         EXPECT_EQ(f.nmeaOutItem, 2);
+         EXPECT_EQ(f.nmeaInItem, std::nullopt);  // the other box untouched
        }},
       {"serial number", "$PTSK,R,TXT,SERIAL NO.=AB123*00\r\n", nullptr,
-       [](const Window& w, FakeForm&) {
+       [](const Window& w, const ProductInfoChange&) {
          EXPECT_STREQ(w.info.serialNumber, "AB123");
          EXPECT_TRUE(w.info.serialKnown);
        }},
       {"serial number without checksum", "$PTSK,R,TXT,SERIAL NO.=AB123\r\n",
        [](Window& w) { std::strcpy(w.info.serialNumber, "OLD"); },
-       [](const Window& w, FakeForm&) {
+       [](const Window& w, const ProductInfoChange&) {
          EXPECT_STREQ(w.info.serialNumber, "");
          EXPECT_TRUE(w.info.serialKnown);
        }},
       {"serial number cut to its field", "SERIAL NO.=" + longSerial + "*00\r\n", nullptr,
-       [](const Window& w, FakeForm&) { EXPECT_STREQ(w.info.serialNumber, "ABCDEFGHIJKLMNO"); }},
+       [](const Window& w, const ProductInfoChange&) {
+         EXPECT_STREQ(w.info.serialNumber, "ABCDEFGHIJKLMNO");
+       }},
       {"checksum before the marker", "*$PTSK,R,TXT,FIRMWARE=1.0\r\n",
        [](Window& w) { std::strcpy(w.info.firmwareVersion, "9.9"); },
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_STREQ(w.info.firmwareVersion, "");
-         EXPECT_EQ(f[C::lblFirmVer].text, "Firmware Version: ");
+         EXPECT_EQ(f.firmwareLabel, "Firmware Version: ");
          EXPECT_TRUE(w.info.firmwareKnown);
        }},
-      {"daughter board present", "$PTSK,R,TXT,DAUGHTER BOARD=1*00\r\n",
-       [](Window& w) {
-         for (C c : {C::lblChkNMEA2K, C::ImageChkNMEA2K, C::lblValNMEA2K})
-           w.form[c].visible = false;
-       },
-       [](const Window& w, FakeForm& f) {
+      {"daughter board present", "$PTSK,R,TXT,DAUGHTER BOARD=1*00\r\n", nullptr,
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_TRUE(w.info.daughterBoard);
-         EXPECT_TRUE(f[C::lblChkNMEA2K].visible);
-         EXPECT_TRUE(f[C::ImageChkNMEA2K].visible);
-         EXPECT_TRUE(f[C::lblValNMEA2K].visible);
-         EXPECT_TRUE(f[C::TabSheetDaughter].visible);
+         EXPECT_EQ(f.n2kRowShown, true);
+         // The Wi-Fi row and the extended page's tab keep what they show.
+         EXPECT_EQ(f.wifiRowShown, std::nullopt);
+         EXPECT_EQ(f.daughterTabShown, std::nullopt);
        }},
       {"no daughter board", "$PTSK,R,TXT,DAUGHTER BOARD=0*00\r\n",
        [](Window& w) { w.info.daughterBoard = true; },
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_FALSE(w.info.daughterBoard);
-         for (C c : {C::TabSheetDaughter, C::lblValWiFI, C::lblValNMEA2K, C::ImageChkWiFi,
-                     C::ImageChkNMEA2K, C::lblChkWiFi, C::lblChkNMEA2K}) {
-           EXPECT_FALSE(f[c].visible) << static_cast<int>(c);
-         }
+         EXPECT_EQ(f.n2kRowShown, false);
+         EXPECT_EQ(f.wifiRowShown, false);
+         EXPECT_EQ(f.daughterTabShown, false);
        }},
       {"n2k status", "$PTSK,R,TXT,N2K: OK*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
-         EXPECT_EQ(f[C::lblValNMEA2K].text, "OK");
+       [](const Window& w, const ProductInfoChange& f) {
+         EXPECT_EQ(f.n2kStatus, "OK");
+         EXPECT_EQ(f.wifiStatus, std::nullopt);
          EXPECT_TRUE(w.info.n2kReported);
          EXPECT_FALSE(w.info.wifiReported);
        }},
       {"wifi status", "$PTSK,R,TXT,WIFI: CONNECTED*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
-         EXPECT_EQ(f[C::lblValWiFI].text, "CONNECTED");
+       [](const Window& w, const ProductInfoChange& f) {
+         EXPECT_EQ(f.wifiStatus, "CONNECTED");
          EXPECT_TRUE(w.info.wifiReported);
          EXPECT_FALSE(w.info.n2kReported);
        }},
       {"ssid", "$PTSK,R,TXT,WIFI SSID=(MyBoat)*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_STREQ(w.info.wifiSsid, "MyBoat");
-         EXPECT_EQ(f[C::LabeledEditExOption_SSID].text, "MyBoat");
+         EXPECT_EQ(f.wifiSsid, "MyBoat");
          EXPECT_FALSE(w.info.wifiReported);  // "WIFI SSID=(" is no status line
+         EXPECT_EQ(f.wifiStatus, std::nullopt);
        }},
       {"ssid without parenthesis", "$PTSK,R,TXT,WIFI SSID=(MyBoat*00\r\n",
        [](Window& w) { std::strcpy(w.info.wifiSsid, "Old"); },
-       [](const Window& w, FakeForm&) { EXPECT_STREQ(w.info.wifiSsid, ""); }},
+       [](const Window& w, const ProductInfoChange&) { EXPECT_STREQ(w.info.wifiSsid, ""); }},
       {"ssid cut to its field", "$PTSK,R,TXT,WIFI SSID=(" + longSsid + ")*00", nullptr,
-       [&](const Window& w, FakeForm&) {
+       [&](const Window& w, const ProductInfoChange&) {
          EXPECT_EQ(std::string(w.info.wifiSsid), longSsid.substr(0, 63));
        }},
       {"password", "$PTSK,R,TXT,WiFi PW=(abcdefgh)*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_STREQ(w.info.wifiPassword, "abcdefgh");
-         EXPECT_EQ(f[C::LabeledEditExOption_WifiPassword].text, "********");
+         EXPECT_EQ(f.wifiPasswordMask, "********");
        }},
       {"two markers in one line", "FIRMWARE=1.0 SERIAL NO.=X9*00\r\n", nullptr,
-       [](const Window& w, FakeForm&) {
+       [](const Window& w, const ProductInfoChange&) {
          EXPECT_STREQ(w.info.firmwareVersion, "1.0 SERIAL NO.=X9");
          EXPECT_STREQ(w.info.serialNumber, "X9");
        }},
       {"markers are case-sensitive", "$PTSK,R,TXT,firmware=1.0*00\r\n", nullptr,
-       [](const Window& w, FakeForm& f) {
+       [](const Window& w, const ProductInfoChange& f) {
          EXPECT_FALSE(w.info.firmwareKnown);
-         EXPECT_EQ(f[C::lblFirmVer].text, "");
+         EXPECT_FALSE(f.Any());
        }},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);
     Window w;
     if (c.before) c.before(w);
-    w.Parse(c.line);
-    c.check(w, w.form);
+    const ProductInfoChange change = w.Parse(c.line);
+    c.check(w, change);
   }
 }
 
@@ -318,12 +275,10 @@ TEST(ParseProductInfoLine, SecurityCodeSelectsItemAndPasswordEdit) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     Window w;
-    w.form[C::ComboBoxExOption_Security].index = 1;
-    w.form[C::LabeledEditExOption_WifiPassword].visible = !c.passwordVisible;
-    w.Parse("$PTSK,R,TXT,WiFi SECURITY=(" + c.value + ")*00\r\n");
+    const ProductInfoChange change = w.Parse("$PTSK,R,TXT,WiFi SECURITY=(" + c.value + ")*00\r\n");
     EXPECT_EQ(w.info.wifiSecurity, c.stored);
-    EXPECT_EQ(w.form[C::ComboBoxExOption_Security].index, c.item);
-    EXPECT_EQ(w.form[C::LabeledEditExOption_WifiPassword].visible, c.passwordVisible);
+    EXPECT_EQ(change.wifiSecurityItem, c.item);
+    EXPECT_EQ(change.wifiPasswordShown, c.passwordVisible);
   }
 }
 
@@ -342,13 +297,12 @@ TEST(ParseProductInfoLine, RestartNeedsTheCompleteSentenceWithItsChecksum) {
     SCOPED_TRACE(c.name);
     Window w;
     w.restart.RestartStep = 5;
-    w.Parse(c.line);
+    w.restart.Progress = {true, 8, 5};
+    EXPECT_EQ(w.Parse(c.line).restartAnnounced, c.starts);
+    w.Receive(c.line);
     EXPECT_EQ(w.restart.RestartStep, c.starts ? 1 : 5);
-    EXPECT_EQ(w.form.progressShown, c.starts);
-    if (c.starts) {
-      EXPECT_EQ(w.form.progressMax, 8);
-      EXPECT_EQ(w.form.progress, std::vector<int>{0});
-    }
+    EXPECT_EQ(w.events, c.starts ? std::vector<std::string>{"show"} : std::vector<std::string>{});
+    EXPECT_EQ(w.restart.Progress, (WaitProgress{true, 8, c.starts ? 0 : 5}));
   }
 }
 
@@ -372,9 +326,8 @@ TEST(AdvanceIdentification, MovesIdleToIdentifyingUnlessAlreadyConnected) {
     s.TickCount = 9;
     s.DeviceIdentified = c.identified;
     StaticCapture capture;
-    FakeForm form;
     AdvanceIdentification(c.withLine ? std::optional<std::string_view>("$GPGGA\r\n") : std::nullopt,
-                          c.pressed, s, capture, form);
+                          c.pressed, s, capture);
     EXPECT_EQ(s.LinkState, c.expected);
     EXPECT_EQ(s.TickCount, c.expected == TLinkState::Identifying ? 0 : 9);
   }
@@ -401,8 +354,7 @@ TEST(AdvanceIdentification, OnlyTheEndLineIdentifies) {
     s.LinkState = TLinkState::Identifying;
     s.TickCount = 4;
     StaticCapture capture;
-    FakeForm form;
-    AdvanceIdentification(c.line, true, s, capture, form);
+    AdvanceIdentification(c.line, true, s, capture);
     EXPECT_EQ(s.DeviceIdentified, c.identifies);
     EXPECT_EQ(s.LinkState, c.identifies ? TLinkState::Identified : TLinkState::Identifying);
     EXPECT_EQ(s.TickCount, c.identifies ? 0 : 4);
@@ -413,17 +365,18 @@ TEST(AdvanceIdentification, OnlyTheEndLineIdentifies) {
 // first, then the device line handler.
 TEST(DeviceLineHandler, ReceiverAnswerIdentifiesAndFillsProductInfo) {
   Window w;
-  w.link.pressed = true;
-  DeviceLineHandler handler(w.info, w.identification, w.capture, w.restart, w.form, w.link);
+  w.link.engaged = true;
   SentenceIntake intake(w.stores);
   LineAssembler assembler;
   assembler.AddConsumer(&intake);
-  assembler.AddConsumer(&handler);
+  assembler.AddConsumer(&w.handler);
 
-  AdvanceIdentification(std::nullopt, true, w.identification, w.capture, w.form);
+  AdvanceIdentification(std::nullopt, true, w.identification, w.capture);
   ASSERT_EQ(w.identification.LinkState, TLinkState::Identifying);
   ASSERT_TRUE(RequestProductInfo(kProductInfoFull, true, CommandSource::kDetection, w.stores,
-                                 w.capture, w.form, w.link));
+                                 w.capture, w.link));
+  EXPECT_TRUE(w.capture.ViewChanged);
+  w.capture.ViewChanged = false;
 
   std::string answer = FirmwareLine("2.10") + SerialNoLine("AB123") + RxBaudRateLine(38400) +
                        TxBaudRateLine(4800) + DaughterBoardLine(true) + WifiStatusLine("OK") +
@@ -436,7 +389,10 @@ TEST(DeviceLineHandler, ReceiverAnswerIdentifiesAndFillsProductInfo) {
 
   assembler.Feed(StaticDataBeginLine() + StaticDataLine("NAME", "X") + StaticDataLine("MMSI", "1") +
                  StaticDataEndLine());
-  EXPECT_EQ(w.form[C::Memo1].lines, (std::vector<std::string>{"NAME=X", "MMSI=1"}));
+  EXPECT_EQ(w.View(), (std::vector<std::string>{"NAME=X", "MMSI=1"}));
+  EXPECT_TRUE(w.capture.ViewChanged);
+  ASSERT_FALSE(w.changes.empty());
+  EXPECT_FALSE(w.changes.back().Any()) << "the end marker changes only the static-data view";
   EXPECT_FALSE(w.capture.StaticCaptureArmed);
 
   EXPECT_STREQ(w.info.firmwareVersion, "2.10");
@@ -447,7 +403,15 @@ TEST(DeviceLineHandler, ReceiverAnswerIdentifiesAndFillsProductInfo) {
   EXPECT_STREQ(w.info.wifiSsid, "Boat");
   EXPECT_EQ(w.info.wifiSecurity, 4);
   EXPECT_STREQ(w.info.wifiPassword, "pw123456");
-  EXPECT_EQ(w.form[C::cbxBaud_NMEA].index, 2);
+  // What the window was told to show of the answer, line by line.
+  std::optional<int> outItem;
+  std::optional<std::string> firmwareLabel;
+  for (const ProductInfoChange& c : w.changes) {
+    if (c.nmeaOutItem) outItem = c.nmeaOutItem;
+    if (c.firmwareLabel) firmwareLabel = c.firmwareLabel;
+  }
+  EXPECT_EQ(outItem, 2);
+  EXPECT_EQ(firmwareLabel, "Firmware Version: 2.10");
 }
 
 // ---- Static-data capture ------------------------------------------------------------
@@ -475,7 +439,8 @@ TEST(CaptureStaticData, KeepsTheLinesBetweenTheMarkersAndBoundsThem) {
     w.identification.LinkState = TLinkState::Identified;
     w.capture.StaticCaptureArmed = true;
     for (const std::string& line : Listing(c.lines)) w.Advance(line);
-    const auto& shown = w.form[C::Memo1].lines;
+    const std::vector<std::string> shown = w.View();
+    EXPECT_TRUE(w.capture.ViewChanged);
     ASSERT_EQ(shown.size(), c.shown);
     for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], "L" + std::to_string(i));
     EXPECT_FALSE(w.capture.StaticCaptureArmed);
@@ -498,7 +463,8 @@ TEST(CaptureStaticData, RunsOnlyWhileIdentifiedAndArmed) {
     w.identification.LinkState = c.state;
     w.capture.StaticCaptureArmed = c.armed;
     for (const std::string& line : Listing(2)) w.Advance(line);
-    EXPECT_TRUE(w.form[C::Memo1].lines.empty());
+    EXPECT_TRUE(w.View().empty());
+    EXPECT_FALSE(w.capture.ViewChanged);
     EXPECT_EQ(w.capture.StaticCaptureState, 0);
   }
 }
@@ -507,17 +473,20 @@ TEST(CaptureStaticData, LongLineIsCutAndANewRequestKeepsTheCollection) {
   Window w;
   w.identification.LinkState = TLinkState::Identified;
   ASSERT_TRUE(RequestProductInfo(kProductInfoFull, true, CommandSource::kUser, w.stores, w.capture,
-                                 w.form, w.link));
+                                 w.link));
   const std::string longLine(120, 'Q');
   w.Advance("[STATIC DATA]\r\n");
   w.Advance("A=1\r\n");
-  w.form[C::Memo1].lines = {"stale"};
+  std::strcpy(w.capture.ViewLines[0], "stale");
+  w.capture.ViewLineCount = 1;
+  w.capture.ViewChanged = false;
   ASSERT_TRUE(RequestProductInfo(kProductInfoFull, true, CommandSource::kUser, w.stores, w.capture,
-                                 w.form, w.link));
-  EXPECT_TRUE(w.form[C::Memo1].lines.empty());
+                                 w.link));
+  EXPECT_TRUE(w.View().empty());
+  EXPECT_TRUE(w.capture.ViewChanged);
   w.Advance(longLine + "\r\n");
   w.Advance("[END OF STATIC DATA]\r\n");
-  EXPECT_EQ(w.form[C::Memo1].lines, (std::vector<std::string>{"A=1", longLine.substr(0, 82)}));
+  EXPECT_EQ(w.View(), (std::vector<std::string>{"A=1", longLine.substr(0, 82)}));
 }
 
 // ---- Commands -----------------------------------------------------------------------
@@ -533,8 +502,9 @@ TEST(RequestProductInfo, WritesTheDbgQuery) {
     Window w;
     w.stores.proprietary.dbgDirectionLetter = 'C';
     w.stores.proprietary.dbgCode[2] = 40;
-    EXPECT_TRUE(RequestProductInfo(c.value, false, CommandSource::kUser, w.stores, w.capture,
-                                   w.form, w.link));
+    EXPECT_TRUE(
+        RequestProductInfo(c.value, false, CommandSource::kUser, w.stores, w.capture, w.link));
+    EXPECT_FALSE(w.capture.ViewChanged) << "without capture the view is left alone";
     EXPECT_EQ(w.link.written, std::vector<std::string>{c.line});
     EXPECT_FALSE(w.capture.StaticCaptureArmed);
   }
@@ -561,18 +531,18 @@ TEST(SendProprietaryCommand, FailedWriteRules) {
     Window w;
     w.link.autoMode = c.autoMode;
     w.link.writeWorks = c.writeWorks;
-    w.link.pressed = c.pressed;
-    EXPECT_EQ(RequestProductInfo(1, false, c.source, w.stores, w.capture, w.form, w.link),
-              c.result);
+    w.link.engaged = c.pressed;
+    EXPECT_EQ(RequestProductInfo(1, false, c.source, w.stores, w.capture, w.link), c.result);
     EXPECT_EQ(w.link.attempts.size(), 1u);
     EXPECT_EQ(w.link.toggles, c.toggles);
     EXPECT_EQ(w.link.errorBoxes, c.errorBoxes);
   }
 }
 
+// The rates of the two combo boxes' selected items (BaudRateOfItem: 0 for none).
 TEST(SendBaudRateCommand, WritesTheCodesOfTheSelectedItems) {
   struct Case {
-    int in, out;
+    int in, out;       // the selected items' indices
     std::string line;  // empty: nothing sent
   };
   const Case cases[] = {
@@ -581,56 +551,83 @@ TEST(SendBaudRateCommand, WritesTheCodesOfTheSelectedItems) {
       {0, 1, WithChecksum("$PDBG,040,2,042,4,,,,")},
       {-1, 0, ""},
       {0, -1, ""},
+      {0, 3, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.in) + "/" + std::to_string(c.out));
     Window w;
-    w.form[C::cbxBaud_RS232].index = c.in;
-    w.form[C::cbxBaud_NMEA].index = c.out;
-    w.form[C::spbBaudRate].down = true;
-    const bool sent = SendBaudRateCommand(w.stores, w.form, w.link);
-    EXPECT_EQ(sent, !c.line.empty());
+    const BaudRateSend sent =
+        SendBaudRateCommand(BaudRateOfItem(c.in), BaudRateOfItem(c.out), w.stores, w.link);
+    EXPECT_EQ(sent, c.line.empty() ? BaudRateSend::kNoSelection : BaudRateSend::kSent);
     if (c.line.empty()) {
       EXPECT_TRUE(w.link.attempts.empty());
-      EXPECT_TRUE(w.form[C::spbBaudRate].down);
     } else {
       EXPECT_EQ(w.link.written, std::vector<std::string>{c.line});
-      EXPECT_FALSE(w.form[C::spbBaudRate].down);
     }
   }
+}
+
+TEST(SendBaudRateCommand, RatesOutsideTheItemsAndFailedWrites) {
+  struct Case {
+    const char* name;
+    int32_t in, out;
+    bool writeWorks;
+    BaudRateSend result;
+    int errorBoxes;
+  };
+  const Case cases[] = {
+      {"9600 and 38400", 9600, 38400, true, BaudRateSend::kSent, 0},
+      {"a rate the receiver cannot take", 115200, 4800, true, BaudRateSend::kNoSelection, 0},
+      {"no rate", 38400, 0, true, BaudRateSend::kNoSelection, 0},
+      {"write fails", 4800, 4800, false, BaudRateSend::kWriteFailed, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.link.writeWorks = c.writeWorks;
+    EXPECT_EQ(SendBaudRateCommand(c.in, c.out, w.stores, w.link), c.result);
+    EXPECT_EQ(w.link.attempts.size(), c.result == BaudRateSend::kNoSelection ? 0u : 1u);
+    EXPECT_EQ(w.link.errorBoxes, c.errorBoxes);
+  }
+  Window w;
+  ASSERT_EQ(SendBaudRateCommand(9600, 38400, w.stores, w.link), BaudRateSend::kSent);
+  EXPECT_EQ(w.link.written, std::vector<std::string>{WithChecksum("$PDBG,040,4,042,2,,,,")});
 }
 
 // ---- The restart wait ---------------------------------------------------------------
 
 TEST(AdvanceRestartWait, StepsThroughTheWaitAndReconnectsTheSelectedPort) {
   Window w;
-  w.form[C::cbxComPort].index = 2;                // ttyUSB1
-  AdvanceRestartWait(w.restart, w.form, w.link);  // no wait pending
-  EXPECT_TRUE(w.form.events.empty());
+  w.link.selected = 2;  // ttyUSB1
+  w.Tick();             // no wait pending
+  EXPECT_TRUE(w.events.empty());
+  EXPECT_FALSE(w.restart.Progress.shown);
 
-  w.Parse(SystemRestartLine());
+  w.Receive(SystemRestartLine());
   ASSERT_EQ(w.restart.RestartStep, 1);
-  AdvanceRestartWait(w.restart, w.form, w.link);
+  EXPECT_EQ(w.restart.Progress, (WaitProgress{true, 8, 0}));
+  w.Tick();
   EXPECT_EQ(w.restart.RestartPort, "ttyUSB1");
   EXPECT_EQ(w.link.closes, 1);
-  w.form[C::cbxComPort].index = 0;  // the list changes while the link is down
+  w.link.selected = 0;  // the list changes while the link is down
   for (int tick = 0; tick < 5; ++tick) {
-    AdvanceRestartWait(w.restart, w.form, w.link);
-    EXPECT_TRUE(w.form.progressShown);
+    w.Tick();
+    EXPECT_TRUE(w.restart.Progress.shown);
     EXPECT_EQ(w.link.closes, 1);
     EXPECT_EQ(w.link.reconnects, 0);
   }
-  AdvanceRestartWait(w.restart, w.form, w.link);
-  EXPECT_EQ(w.form.progress, (std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}));
+  w.Tick();
+  EXPECT_EQ(w.progress, (std::vector<int>{0, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(w.restart.RestartStep, 0);
-  EXPECT_EQ(w.form.events, (std::vector<std::string>{"show", "close", "select ttyUSB1", "reconnect",
-                                                     "press", "hide"}));
+  EXPECT_EQ(w.events,
+            (std::vector<std::string>{"show", "close", "select ttyUSB1", "reconnect", "hide"}));
+  EXPECT_TRUE(w.link.engaged);
   EXPECT_EQ(w.link.toggles, 0) << "explicit closing and connecting, no toggles";
-  AdvanceRestartWait(w.restart, w.form, w.link);
-  EXPECT_EQ(w.form.progress.size(), 8u);
+  w.Tick();
+  EXPECT_EQ(w.progress.size(), 8u);
 }
 
-TEST(AdvanceRestartWait, TheShownPortOrElseTheFirstPortIsConnectedAgain) {
+TEST(PortToRestart, TheShownPortOrElseTheFirstPort) {
   struct Case {
     const char* name;
     std::vector<std::string> items;
@@ -645,20 +642,43 @@ TEST(AdvanceRestartWait, TheShownPortOrElseTheFirstPortIsConnectedAgain) {
       // A port typed into the list (a pseudo-terminal, an adapter under another name)
       // is the one connected again, not the item that stayed selected.
       {"a typed port", {"ttyS0", "ttyUSB0"}, 0, "pts/7", "pts/7"},
+      {"the selected item", {"ttyS0", "ttyUSB0"}, 1, "ttyUSB0", "ttyUSB0"},
+      {"the selected item, no text", {"ttyS0", "ttyUSB0"}, 1, "ttyUSB0"},
+      {"N/A shown", {"N/A"}, 0, "", "N/A"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(PortToRestart(c.typed, c.items, c.selected), c.port);
+  }
+}
+
+TEST(AdvanceRestartWait, TheShownPortOrElseTheFirstPortIsConnectedAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> items;
+    int selected;
+    std::string port;
+    std::string typed = "";
+  };
+  const Case cases[] = {
+      {"nothing selected", {"ttyS0", "ttyUSB0"}, -1, "ttyS0"},
+      {"no port exists", {"N/A"}, 0, ""},
+      {"empty list", {}, -1, ""},
+      {"a typed port", {"ttyS0", "ttyUSB0"}, 0, "pts/7", "pts/7"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Window w;
-    w.form[C::cbxComPort].items = c.items;
-    w.form[C::cbxComPort].index = c.selected;
-    w.form[C::cbxComPort].typed = c.typed;
-    StartRestartWait(w.restart, w.form);
-    for (int tick = 0; tick < 7; ++tick) AdvanceRestartWait(w.restart, w.form, w.link);
+    w.link.ports = c.items;
+    w.link.selected = c.selected;
+    w.link.typed = c.typed;
+    w.Receive(SystemRestartLine());
+    for (int tick = 0; tick < 7; ++tick) w.Tick();
     EXPECT_EQ(w.restart.RestartStep, 0);
     EXPECT_EQ(w.link.selectedPort, c.port);
     EXPECT_EQ(w.link.closes, 1);
     EXPECT_EQ(w.link.reconnects, 1);
-    EXPECT_FALSE(w.form.progressShown);
+    EXPECT_FALSE(w.restart.Progress.shown);
   }
 }
 
@@ -667,10 +687,10 @@ TEST(AdvanceRestartWait, TheShownPortOrElseTheFirstPortIsConnectedAgain) {
 // at the announcement is the one connected again.
 TEST(AdvanceRestartWait, ThePortOfTheAnnouncementIsConnectedAgainAfterARescan) {
   Window w;
-  w.form[C::cbxComPort].index = 2;  // ttyUSB1
-  w.Parse(SystemRestartLine());
-  w.form[C::cbxComPort].index = 0;  // refilled by the hang-up
-  for (int tick = 0; tick < 7; ++tick) AdvanceRestartWait(w.restart, w.form, w.link);
+  w.link.selected = 2;  // ttyUSB1
+  w.Receive(SystemRestartLine());
+  w.link.selected = 0;  // refilled by the hang-up
+  for (int tick = 0; tick < 7; ++tick) w.Tick();
   EXPECT_EQ(w.restart.RestartStep, 0);
   EXPECT_EQ(w.link.selectedPort, "ttyUSB1");
   EXPECT_EQ(w.link.reconnects, 1);
@@ -678,13 +698,14 @@ TEST(AdvanceRestartWait, ThePortOfTheAnnouncementIsConnectedAgainAfterARescan) {
 
 TEST(AdvanceRestartWait, NewAnnouncementStartsOver) {
   Window w;
-  w.Parse(SystemRestartLine());
-  for (int tick = 0; tick < 4; ++tick) AdvanceRestartWait(w.restart, w.form, w.link);
+  w.Receive(SystemRestartLine());
+  for (int tick = 0; tick < 4; ++tick) w.Tick();
   ASSERT_EQ(w.restart.RestartStep, 5);
-  w.Parse(SystemRestartLine());
+  w.Receive(SystemRestartLine());
   EXPECT_EQ(w.restart.RestartStep, 1);
-  EXPECT_EQ(w.form.progress.back(), 0);
-  for (int tick = 0; tick < 7; ++tick) AdvanceRestartWait(w.restart, w.form, w.link);
+  EXPECT_EQ(w.progress.back(), 0);
+  EXPECT_EQ(w.restart.Progress, (WaitProgress{true, 8, 0}));
+  for (int tick = 0; tick < 7; ++tick) w.Tick();
   EXPECT_EQ(w.restart.RestartStep, 0);
   // Closed at the first announcement (the second finds nothing engaged), reconnected
   // once.
@@ -697,8 +718,8 @@ TEST(AdvanceRestartWait, NewAnnouncementStartsOver) {
 // ended by the receiver's side (a bridge that drops the connection), and a connection
 // engaged by the time of its last step or not (the user may have connected meanwhile,
 // or the reconnection may not start). Only an engaged link is closed, only a link with
-// nothing engaged is connected, and the connect button is pressed only for a
-// connection that is engaged.
+// nothing engaged is connected again, and the reconnection is always asked for by
+// operation, never by toggling.
 TEST(AdvanceRestartWait, ClosesOnlyAnEngagedLinkAndConnectsOnlyWhenNothingIsEngaged) {
   struct Case {
     const char* name;
@@ -706,51 +727,55 @@ TEST(AdvanceRestartWait, ClosesOnlyAnEngagedLinkAndConnectsOnlyWhenNothingIsEnga
     bool engagedBeforeLastStep;  // set just before the last step
     bool reconnectEngages;
     std::vector<std::string> events;
-    bool pressed;
+    int reconnects;
+    bool engaged;
   };
   const Case cases[] = {
       {"engaged throughout the restart",
        true,
        false,
        true,
-       {"show", "close", "select ttyUSB0", "reconnect", "press", "hide"},
+       {"show", "close", "select ttyUSB0", "reconnect", "hide"},
+       1,
        true},
       {"dropped by the receiver's side",
        false,
        false,
        true,
-       {"show", "select ttyUSB0", "reconnect", "press", "hide"},
+       {"show", "select ttyUSB0", "reconnect", "hide"},
+       1,
        true},
       {"connected again by the user",
        true,
        true,
        true,
-       {"show", "close", "select ttyUSB0", "press", "hide"},
+       {"show", "close", "select ttyUSB0", "reconnect", "hide"},
+       0,
        true},
       {"the reconnection does not start",
        false,
        false,
        false,
        {"show", "select ttyUSB0", "reconnect", "hide"},
+       1,
        false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Window w;
-    w.form[C::cbxComPort].index = 1;  // ttyUSB0
+    w.link.selected = 1;  // ttyUSB0
     w.link.engaged = c.engagedAtAnnouncement;
     w.link.reconnectEngages = c.reconnectEngages;
-    w.Parse(SystemRestartLine());
-    for (int tick = 0; tick < 6; ++tick) AdvanceRestartWait(w.restart, w.form, w.link);
-    if (c.engagedBeforeLastStep) {
-      w.link.engaged = true;
-      w.link.pressed = true;
-    }
-    AdvanceRestartWait(w.restart, w.form, w.link);
+    w.Receive(SystemRestartLine());
+    for (int tick = 0; tick < 6; ++tick) w.Tick();
+    if (c.engagedBeforeLastStep) w.link.engaged = true;
+    w.Tick();
     EXPECT_EQ(w.restart.RestartStep, 0);
-    EXPECT_EQ(w.form.events, c.events);
-    EXPECT_EQ(w.link.pressed, c.pressed);
+    EXPECT_EQ(w.events, c.events);
+    EXPECT_EQ(w.link.reconnects, c.reconnects);
+    EXPECT_EQ(w.link.engaged, c.engaged);
     EXPECT_EQ(w.link.toggles, 0);
+    EXPECT_FALSE(w.restart.Progress.shown);
   }
 }
 
@@ -937,12 +962,13 @@ TEST_F(ReportFiles, RunReportFollowsTheAnswers) {
     ScriptedPrompt prompt;
     prompt.answers.assign(c.answers.begin(), c.answers.end());
     if (!c.dialogCancelled) prompt.savePath = path;
-    FakeForm form;
+    ReportState report;
+    report.Record = {"an earlier report"};
     std::vector<std::string> opened;
     ReportServices services{[] { return kWhen; },
                             [&](const std::string& p) { opened.push_back(p); }};
     const ProductInfo info = Info("AB123", "1.0", 38400, 4800);
-    EXPECT_EQ(RunReport(info, prompt, form, services), c.outcome);
+    EXPECT_EQ(RunReport(info, report, prompt, services), c.outcome);
     ASSERT_FALSE(prompt.asked.empty());
     EXPECT_EQ(prompt.asked[0], "Do you want to save the report?|Save");
     if (c.fileExists && c.answers.size() > 1) {
@@ -951,9 +977,10 @@ TEST_F(ReportFiles, RunReportFollowsTheAnswers) {
     }
     if (c.answers[0] == PromptAnswer::kOk) {
       EXPECT_EQ(prompt.dialogs, std::vector<std::string>{"Report File (*.TXT)|*.TXT|TXT|AB123"});
-      EXPECT_EQ(form[C::MemoRecord].lines, ReportLines(info, kWhen));
+      EXPECT_EQ(report.Record, ReportLines(info, kWhen));
     } else {
       EXPECT_TRUE(prompt.dialogs.empty());
+      EXPECT_EQ(report.Record, std::vector<std::string>{"an earlier report"});
     }
     const std::string content = std::filesystem::exists(path) ? Read(path) : "";
     if (c.written) {
@@ -970,18 +997,18 @@ TEST_F(ReportFiles, NameWithoutExtensionGetsTxtAndWriteFailureIsReported) {
   ScriptedPrompt prompt;
   prompt.answers = {PromptAnswer::kOk};
   prompt.savePath = dir_ + "/report";
-  FakeForm form;
+  ReportState report;
   std::vector<std::string> opened;
   ReportServices services{[] { return kWhen; }, [&](const std::string& p) { opened.push_back(p); }};
   const ProductInfo info = Info("AB123", "1.0", 38400, 4800);
-  EXPECT_EQ(RunReport(info, prompt, form, services), ReportOutcome::kSaved);
+  EXPECT_EQ(RunReport(info, report, prompt, services), ReportOutcome::kSaved);
   EXPECT_EQ(opened, std::vector<std::string>{dir_ + "/report.TXT"});
   EXPECT_TRUE(std::filesystem::exists(dir_ + "/report.TXT"));
 
   prompt.answers = {PromptAnswer::kOk};
   prompt.savePath = dir_ + "/no-such-folder/r.TXT";
   opened.clear();
-  EXPECT_EQ(RunReport(info, prompt, form, services), ReportOutcome::kWriteFailed);
+  EXPECT_EQ(RunReport(info, report, prompt, services), ReportOutcome::kWriteFailed);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(prompt.lastIcon, PromptIcon::kError);
 }
@@ -990,23 +1017,24 @@ TEST(Timer2Timer, ReportComesOnTheSecondTickAfterReadDevice) {
   Window w;
   ScriptedPrompt prompt;  // answers Cancel
   ReportServices services{[] { return kWhen; }, nullptr};
-  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, w.form, services), ReportOutcome::kNotDue);
+  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kNotDue);
 
   // Read Device with no link open: the error box, and still the report two ticks later.
   w.link.writeWorks = false;
-  EXPECT_FALSE(ReadDevice(w.stores, w.capture, w.report, w.form, w.link));
+  w.link.engaged = false;
+  EXPECT_FALSE(ReadDevice(w.stores, w.capture, w.report, w.link));
   EXPECT_EQ(w.link.errorBoxes, 1);
   EXPECT_TRUE(w.capture.StaticCaptureArmed);
   EXPECT_EQ(w.report.ReportCountdown, 2);
-  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, w.form, services), ReportOutcome::kNotDue);
+  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kNotDue);
   EXPECT_TRUE(prompt.asked.empty());
-  ReadDevice(w.stores, w.capture, w.report, w.form, w.link);  // a second click starts over
-  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, w.form, services), ReportOutcome::kNotDue);
-  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, w.form, services), ReportOutcome::kDeclined);
+  ReadDevice(w.stores, w.capture, w.report, w.link);  // a second click starts over
+  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kNotDue);
+  EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kDeclined);
   EXPECT_EQ(prompt.asked.size(), 1u);
   EXPECT_EQ(w.report.ReportCountdown, 255);
   for (int tick = 0; tick < 5; ++tick) {
-    EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, w.form, services), ReportOutcome::kNotDue);
+    EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kNotDue);
   }
   EXPECT_EQ(prompt.asked.size(), 1u);
 }
