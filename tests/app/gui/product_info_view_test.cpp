@@ -120,5 +120,36 @@ TEST_F(ProductInfoView, TheRestartAnnouncementShowsTheWaitAndItsTicksMoveTheBar)
   EXPECT_TRUE(wait->isVisible());
 }
 
+// The report's lines reach the invisible MemoRecord once the user agrees to save; the
+// first Read Device finds no link and says so.
+TEST_F(ProductInfoView, TheReportIsAssembledIntoItsMemo) {
+  TForm1& form = Form();
+  std::vector<std::string> opened;
+  form.Session().ReportServicesFor().openInTextEditor = [&](const std::string& path) {
+    opened.push_back(path);
+  };
+  Receive(config::SerialNoLine("AB123") + config::FirmwareLine("1.0"));
+  form.MemoRecord->setPlainText("earlier");
+  prompt_.answers = {PromptAnswer::kOk, PromptAnswer::kCancel};
+  form.Session().ReadDeviceClick();  // no link: PortOpenError
+  form.Session().Timer2Timer();
+  form.Session().Timer2Timer();  // the question, cancelled
+  EXPECT_EQ(form.MemoRecord->toPlainText(), "earlier");
+  ASSERT_EQ(prompt_.asked.size(), 2u);
+
+  const std::string path = folders_.Documents().toStdString() + "/AB123.TXT";
+  prompt_.answers = {PromptAnswer::kOk, PromptAnswer::kOk};
+  prompt_.files = {path};
+  form.Session().ReadDeviceClick();
+  form.Session().Timer2Timer();
+  form.Session().Timer2Timer();
+  const QStringList lines = form.MemoRecord->toPlainText().split('\n');
+  ASSERT_GE(lines.size(), 6);
+  EXPECT_EQ(lines[0], QString(43, '='));
+  EXPECT_EQ(lines[4], "  Serial Number    = AB123");
+  EXPECT_EQ(lines[5], "  Firmware Version = 1.0");
+  EXPECT_EQ(opened, std::vector<std::string>{path});
+}
+
 }  // namespace
 }  // namespace pelyx::app
