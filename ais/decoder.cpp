@@ -26,6 +26,7 @@ void AisDecoder::Reset() {
   bits_ = PayloadBits{};
   slot_ = -1;
   table_.resetTargets();
+  reception_ = ReceptionCounters{};
 }
 
 bool AisDecoder::Process(const SentenceRecord& record) {
@@ -42,6 +43,7 @@ bool AisDecoder::Process(const SentenceRecord& record) {
   slot_ = table_.handleMessage(message_, record.payload.encap.channel - '0', 0, fromVdo);
   if (slot_ >= 0) table_.CountMessage(slot_, fromVdo);
   completed_ = true;
+  countReception(reception_, record.formatter, record.payload.encap.channel);
   return true;
 }
 

@@ -1,11 +1,11 @@
 // The AIS stage of the sentence intake: from a decoded "!" sentence to the target
-// table, and the reception counters of the system check.
+// table and the reception counters of the system check.
 #pragma once
 
-#include "ais/clock.h"
 #include "ais/message.h"
 #include "ais/payload.h"
 #include "ais/targets.h"
+#include "codec/clock.h"
 #include "codec/intake.h"
 
 namespace pelyx::ais {
@@ -15,8 +15,11 @@ class AisDecoder : public AisStage {
   explicit AisDecoder(Clock& clock) : table_(clock) {}
 
   void Discard() override;
+  // A decoded "!" sentence; true when it completed a message that decoded fully, which
+  // then counts on its channel (see countReception).
   bool Process(const SentenceRecord& record) override;
-  // As after construction: nothing under assembly, the target table emptied.
+  // As after construction: nothing under assembly, the target table emptied, the
+  // reception counters at 0.
   void Reset();
 
   // What the last Process() call completed: the decoded message and the slot it
@@ -28,12 +31,16 @@ class AisDecoder : public AisStage {
   TargetTable& Targets() { return table_; }
   const TargetTable& Targets() const { return table_; }
   const PayloadAssembler& Assembler() const { return assembler_; }
+  // The complete messages heard per channel; the system check shows and clears them.
+  ReceptionCounters& Reception() { return reception_; }
+  const ReceptionCounters& Reception() const { return reception_; }
 
  private:
   PayloadAssembler assembler_;
   PayloadBits bits_{};
   DecodedMessage message_{};
   TargetTable table_;
+  ReceptionCounters reception_;
   bool completed_ = false;
   int slot_ = -1;
 };

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ais/clock.h"
 #include "ais/message.h"
+#include "codec/clock.h"
 
 namespace pelyx::ais {
 

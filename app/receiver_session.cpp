@@ -214,17 +214,14 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
 ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
     : form_(form),
       ports_(ports),
-      stores_(std::make_unique<DataStores>()),
-      intake_(std::make_unique<SentenceIntake>(*stores_)),
-      ais_(std::make_unique<ais::AisDecoder>(clock_)),
+      core_(std::make_unique<receiver::ReceiverCore>(clock_)),
       capture_(std::make_unique<config::StaticCapture>()),
       adapters_(std::make_unique<Adapters>(form, *this)) {
   if (ports_ == nullptr) {
     ownPorts_ = std::make_unique<link::SysfsPortEnumerator>();
     ports_ = ownPorts_.get();
   }
-  intake_->SetAisStage(ais_.get());
-  intake_->SetHandoff(this);
+  core_->SetGpsStatusHook([this](const SentenceRecord& record) { UpdateGpsStatus(record); });
   deviceLines_ = std::make_unique<config::DeviceLineHandler>(
       product_, form.Identification, *capture_, restart_, *adapters_,
       [this](const config::ProductInfoChange& change) {
@@ -236,20 +233,18 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
       [this](link::TTCPIPClientThread& client) { OnTcpDataReceived(client); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
-      std::make_unique<views::SystemCheck>(product_, stores_->gnss, reception_, *adapters_);
+      std::make_unique<views::SystemCheck>(product_, Stores().gnss, Reception(), *adapters_);
   dataLog_ = std::make_unique<views::DataLog>(*adapters_);
 
   // Every completed line: the data log first (when logging is on), then the sentence
   // intake, then the identification handshake and the product information.
-  for (LineAssembler* lines : {&serialLines_, &tcpLines_}) {
-    lines->SetLog(dataLog_.get());
-    lines->AddConsumer(intake_.get());
-    lines->AddConsumer(deviceLines_.get());
-  }
+  core_->SetLineLog(dataLog_.get());
+  core_->AddLineConsumer(deviceLines_.get());
   form.SerialComm->OnRxChar = [this](link::TThreadComm&, uint32_t count) {
     OnSerialDataReceived(count);
   };
 
+  reportServices_.clock = &clock_;
   reportServices_.openInTextEditor = [](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   };
@@ -282,8 +277,8 @@ void ReceiverSession::Start() {
 
 // ---- Receiving ------------------------------------------------------------------------
 
-void ReceiverSession::Receive(LineAssembler& lines, const char* bytes, size_t count) {
-  lines.Feed(bytes, count);
+void ReceiverSession::Receive(receiver::Link link, const char* bytes, size_t count) {
+  core_->Receive(link, bytes, count);
   // The lines logged reach the log view in one append: those of this notification and
   // of any others within the next kLogFlushMs. A receiver at full rate notifies some
   // hundred times a second; laying the view out that often would cost far more than the
@@ -292,21 +287,19 @@ void ReceiverSession::Receive(LineAssembler& lines, const char* bytes, size_t co
 }
 
 void ReceiverSession::OnSerialDataReceived(uint32_t count) {
-  link::ReadAnnounced(*form_.SerialComm, count,
-                      [this](const char* bytes, size_t n) { Receive(serialLines_, bytes, n); });
+  link::ReadAnnounced(*form_.SerialComm, count, [this](const char* bytes, size_t n) {
+    Receive(receiver::Link::kSerial, bytes, n);
+  });
 }
 
 void ReceiverSession::OnTcpDataReceived(link::TTCPIPClientThread& client) {
-  link::ReadNotified(client, [this](const char* bytes, size_t n) { Receive(tcpLines_, bytes, n); });
-}
-
-void ReceiverSession::CountReception(const char* formatter, char channel) {
-  ais::countReception(reception_, formatter, channel);
+  link::ReadNotified(
+      client, [this](const char* bytes, size_t n) { Receive(receiver::Link::kWifi, bytes, n); });
 }
 
 void ReceiverSession::UpdateGpsStatus(const SentenceRecord& record) {
   gpsStatus_->SetLanguageIndex(form_.LanguageIndex);
-  ShowGpsStatus(gpsStatus_->UpdateGpsStatus(stores_->gnss, record));
+  ShowGpsStatus(gpsStatus_->UpdateGpsStatus(Stores().gnss, record));
 }
 
 void ReceiverSession::ShowGpsStatus(const views::GpsStatusChange& change) {
@@ -333,7 +326,7 @@ void ReceiverSession::ShowGpsStatus(const views::GpsStatusChange& change) {
 // ---- Handlers --------------------------------------------------------------------------
 
 void ReceiverSession::ReadDeviceClick() {
-  config::ReadDevice(*stores_, *capture_, report_, *adapters_);
+  config::ReadDevice(Stores(), *capture_, report_, *adapters_);
   adapters_->ShowStaticView();
 }
 
@@ -343,7 +336,7 @@ void ReceiverSession::ConfigDeviceClick() {
   if (form_.PageControlConf->currentWidget() == form_.TabSheetBaudRate) {
     const config::BaudRateSend sent = config::SendBaudRateCommand(
         config::BaudRateOfItem(form_.cbxBaud_RS232->currentIndex()),
-        config::BaudRateOfItem(form_.cbxBaud_NMEA->currentIndex()), *stores_, *adapters_);
+        config::BaudRateOfItem(form_.cbxBaud_NMEA->currentIndex()), Stores(), *adapters_);
     if (sent != config::BaudRateSend::kNoSelection) form_.spbBaudRate->setDown(false);
   }
 }

@@ -9,10 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "ais/clock.h"
 #include "ais/decoder.h"
 #include "ais/targets.h"
-#include "codec/intake.h"
+#include "codec/clock.h"
 #include "codec/stores.h"
 #include "config/commands.h"
 #include "config/identification.h"
@@ -21,6 +20,7 @@
 #include "link/connection_manager.h"
 #include "link/device_monitor.h"
 #include "link/ports.h"
+#include "receiver/receiver_core.h"
 #include "views/data_log.h"
 #include "views/gps_status.h"
 #include "views/system_check.h"
@@ -32,7 +32,7 @@ namespace pelyx::app {
 
 class TForm1;
 
-class ReceiverSession : private IntakeHandoff {
+class ReceiverSession {
  public:
   // The longest a logged line waits for the log view.
   static constexpr int kLogFlushMs = 25;
@@ -40,7 +40,7 @@ class ReceiverSession : private IntakeHandoff {
   // `ports`: the machine's serial ports; the session keeps its own list of the
   // platform's ports when none is given.
   ReceiverSession(TForm1& form, link::PortEnumerator* ports);
-  ~ReceiverSession() override;
+  ~ReceiverSession();
   ReceiverSession(const ReceiverSession&) = delete;
   ReceiverSession& operator=(const ReceiverSession&) = delete;
 
@@ -63,9 +63,10 @@ class ReceiverSession : private IntakeHandoff {
   // ---- The parts ----
   link::ConnectionManager& Connection() { return *connection_; }
   link::PortEnumerator& Ports() { return *ports_; }
-  DataStores& Stores() { return *stores_; }
-  ais::AisDecoder& Ais() { return *ais_; }
-  ais::ReceptionCounters& Reception() { return reception_; }
+  receiver::ReceiverCore& Core() { return *core_; }
+  DataStores& Stores() { return core_->Stores(); }
+  ais::AisDecoder& Ais() { return core_->Ais(); }
+  ais::ReceptionCounters& Reception() { return core_->Reception(); }
   config::ProductInfo& Product() { return product_; }
   config::StaticCapture& Capture() { return *capture_; }
   config::RestartWait& Restart() { return restart_; }
@@ -74,18 +75,15 @@ class ReceiverSession : private IntakeHandoff {
   views::GpsStatusView& GpsStatus() { return *gpsStatus_; }
   views::SystemCheck& SystemCheckPage() { return *systemCheck_; }
   views::DataLog& Log() { return *dataLog_; }
-  // The line assemblers of the serial link and of the Wi-Fi link.
-  LineAssembler& SerialLines() { return serialLines_; }
-  LineAssembler& TcpLines() { return tcpLines_; }
-  // Feeds received bytes to a link's assembler; the lines logged show within kLogFlushMs.
-  void Receive(LineAssembler& lines, const char* bytes, size_t count);
+  // Feeds bytes received over `link` to the receive path; the lines logged show within
+  // kLogFlushMs.
+  void Receive(receiver::Link link, const char* bytes, size_t count);
 
  private:
   class Adapters;
 
-  // IntakeHandoff.
-  void UpdateGpsStatus(const SentenceRecord& record) override;
-  void CountReception(const char* formatter, char channel) override;
+  // After a GNSS sentence: the GPS status page refreshes.
+  void UpdateGpsStatus(const SentenceRecord& record);
 
   void OnSerialDataReceived(uint32_t count);
   void OnTcpDataReceived(link::TTCPIPClientThread& client);
@@ -94,11 +92,8 @@ class ReceiverSession : private IntakeHandoff {
   TForm1& form_;
   std::unique_ptr<link::PortEnumerator> ownPorts_;
   link::PortEnumerator* ports_;
-  std::unique_ptr<DataStores> stores_;
-  std::unique_ptr<SentenceIntake> intake_;
-  ais::SystemClock clock_;
-  std::unique_ptr<ais::AisDecoder> ais_;
-  ais::ReceptionCounters reception_;
+  SystemClock clock_;
+  std::unique_ptr<receiver::ReceiverCore> core_;
   config::ProductInfo product_{};
   std::unique_ptr<config::StaticCapture> capture_;
   config::RestartWait restart_;
@@ -110,8 +105,6 @@ class ReceiverSession : private IntakeHandoff {
   std::unique_ptr<views::GpsStatusView> gpsStatus_;
   std::unique_ptr<views::SystemCheck> systemCheck_;
   std::unique_ptr<views::DataLog> dataLog_;
-  LineAssembler serialLines_;
-  LineAssembler tcpLines_;
   link::DeviceMonitor monitor_;
   QSocketNotifier* monitorNotifier_ = nullptr;
   QTimer* resetRequestTimer_ = nullptr;

@@ -17,6 +17,7 @@
 #include "codec/intake.h"
 #include "codec/records.h"
 #include "codec/stores.h"
+#include "receiver/receiver_core.h"
 
 namespace {
 
@@ -127,24 +128,30 @@ const std::string& RecordedLines() {
   return text;
 }
 
-// The receive path as a link drives it: chunks of `state.range(0)` bytes into one line
-// assembler with the sentence intake (and its AIS stage when `withAis`) as its consumer.
+// The codec as a link drives it: chunks of `state.range(0)` bytes into one line
+// assembler with the sentence intake (without an AIS stage) as its consumer; with
+// `withAis` the receiver's whole receive path instead.
 void IntakeRecordedLines(benchmark::State& state, bool withAis) {
   const std::string& text = RecordedLines();
   const auto chunk = static_cast<size_t>(state.range(0));
   const auto lines = static_cast<int64_t>(std::count(text.begin(), text.end(), '\n'));
   DataStores stores{};
   SentenceIntake intake(stores);
-  ais::SystemClock clock;
-  auto decoder = std::make_unique<ais::AisDecoder>(clock);
-  if (withAis) intake.SetAisStage(decoder.get());
   LineAssembler assembler;
   assembler.AddConsumer(&intake);
+  SystemClock clock;
+  auto core = std::make_unique<receiver::ReceiverCore>(clock);
   for (auto _ : state) {
     for (size_t at = 0; at < text.size(); at += chunk) {
-      assembler.Feed(text.data() + at, std::min(chunk, text.size() - at));
+      const size_t n = std::min(chunk, text.size() - at);
+      if (withAis) {
+        core->Receive(receiver::Link::kSerial, text.data() + at, n);
+      } else {
+        assembler.Feed(text.data() + at, n);
+      }
     }
     benchmark::DoNotOptimize(stores);
+    benchmark::DoNotOptimize(core->Stores());
   }
   state.SetItemsProcessed(state.iterations() * lines);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));

@@ -1,7 +1,8 @@
-// pelyx-bench-intake CORPUS [PASSES]: the receive path alone (line assembly, decoding,
-// store merge, and then the same with the AIS stage: assembly, de-armouring, message
-// decoder, target table; no output) over a corpus read into memory, fed in 64 KiB
-// chunks. Prints the best of PASSES runs (default 5) in lines per second.
+// pelyx-bench-intake CORPUS [PASSES]: the sentence codec alone (line assembly, decoding,
+// store merge), then the whole receive path of a receiver connection (the same with the
+// AIS stage: assembly, de-armouring, message decoder, target table, reception counters;
+// no output) over a corpus read into memory, fed in 64 KiB chunks. Prints the best of
+// PASSES runs (default 5) in lines per second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,25 +12,26 @@
 #include <sstream>
 #include <string>
 
-#include "ais/decoder.h"
+#include "codec/clock.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
+#include "receiver/receiver_core.h"
 
 namespace {
 
 // Counts the lines that reached the intake and those that decoded.
 class Tally : public pelyx::LineConsumer {
  public:
-  explicit Tally(const pelyx::SentenceIntake& intake) : intake_(intake) {}
+  explicit Tally(const pelyx::SentenceIntake*& intake) : intake_(intake) {}
   void TakeLine(std::string_view) override {
     ++lines;
-    decoded += intake_.LastDecoded() ? 1 : 0;
+    decoded += intake_->LastDecoded() ? 1 : 0;
   }
   long lines = 0;
   long decoded = 0;
 
  private:
-  const pelyx::SentenceIntake& intake_;
+  const pelyx::SentenceIntake*& intake_;
 };
 
 }  // namespace
@@ -56,23 +58,32 @@ int main(int argc, char** argv) {
     long decoded = 0;
     int targets = 0;
     for (int pass = 0; pass < passes; ++pass) {
-      auto stores = std::make_unique<pelyx::DataStores>();
-      pelyx::ais::SystemClock clock;
-      auto ais = std::make_unique<pelyx::ais::AisDecoder>(clock);
-      pelyx::SentenceIntake intake(*stores);
-      if (withAis) intake.SetAisStage(ais.get());
+      const pelyx::SentenceIntake* intake = nullptr;
       Tally tally(intake);
+      // The codec alone: one line assembler and the intake without an AIS stage.
+      auto stores = std::make_unique<pelyx::DataStores>();
+      pelyx::SentenceIntake codecIntake(*stores);
       pelyx::LineAssembler assembler;
-      assembler.AddConsumer(&intake);
+      assembler.AddConsumer(&codecIntake);
       assembler.AddConsumer(&tally);
+      // The receiver's receive path.
+      pelyx::SystemClock clock;
+      auto core = std::make_unique<pelyx::receiver::ReceiverCore>(clock);
+      core->AddLineConsumer(&tally);
+      intake = withAis ? &core->Intake() : &codecIntake;
       auto start = std::chrono::steady_clock::now();
       for (size_t at = 0; at < text.size(); at += kChunk) {
-        assembler.Feed(text.data() + at, std::min(kChunk, text.size() - at));
+        const size_t n = std::min(kChunk, text.size() - at);
+        if (withAis) {
+          core->Receive(pelyx::receiver::Link::kSerial, text.data() + at, n);
+        } else {
+          assembler.Feed(text.data() + at, n);
+        }
       }
       std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
       best = std::min(best, elapsed.count());
       decoded = tally.decoded;
-      targets = ais->Targets().count() - 1;
+      targets = core->Targets().count() - 1;
     }
     std::printf(
         "intake%s: %ld lines (%ld decoded), %.1f MB, best of %d: %.3f s, %.0f lines/s, "

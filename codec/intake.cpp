@@ -50,13 +50,7 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   intakeBuffer_[line.size()] = '\0';
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
   if (!lastHandled_ || handoff_ == nullptr) return;
-
-  int group = FormatterGroup(record_.formatter);
-  if (group == kGroupGnss) {
-    handoff_->UpdateGpsStatus(record_);
-  } else if (group == kGroupAis && record_.startChar == '!') {
-    handoff_->CountReception(record_.formatter, record_.payload.encap.channel);
-  }
+  if (FormatterGroup(record_.formatter) == kGroupGnss) handoff_->UpdateGpsStatus(record_);
 }
 
 bool SentenceIntake::ProcessSentence(char* text, SentenceRecord& record) {

@@ -67,12 +67,10 @@ class IntakeHandoff {
   virtual ~IntakeHandoff() = default;
   // A GNSS sentence (group 1) was processed: the GPS status view refreshes.
   virtual void UpdateGpsStatus(const SentenceRecord& record) = 0;
-  // A complete AIS message arrived in a "!" sentence (VDM or VDO) on `channel`.
-  virtual void CountReception(const char* formatter, char channel) = 0;
 };
 
-// The AIS stage of the intake: payload assembly, de-armouring, message decoding and the
-// target table.
+// The AIS stage of the intake: payload assembly, de-armouring, message decoding, the
+// target table and the count of the messages heard per channel.
 class AisStage {
  public:
   virtual ~AisStage() = default;

@@ -36,20 +36,14 @@ void ArmReport(ReportState& report) {
   report.ReportCountdown = kReportDelayTicks;
 }
 
-LocalDateTime LocalNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm t{};
-  localtime_r(&now, &t);
-  return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec};
-}
-
-std::vector<std::string> ReportLines(const ProductInfo& info, const LocalDateTime& when) {
+std::vector<std::string> ReportLines(const ProductInfo& info, const LocalTime& when) {
   std::vector<std::string> lines;
   const std::string titleRule(kTitleRuleWidth, '=');
   const std::string footerRule(kFooterRuleWidth, '=');
   char stamp[64];
-  std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d", when.year, when.month,
-                when.day, when.hour, when.minute, when.second);
+  std::snprintf(stamp, sizeof stamp, "%04u/%02u/%02u %02u:%02u:%02u", unsigned{when.year},
+                unsigned{when.month}, unsigned{when.day}, unsigned{when.hour},
+                unsigned{when.minute}, unsigned{when.second});
 
   lines.push_back(titleRule);
   lines.push_back("   TESK Pelyx Configuration Report ");
@@ -79,7 +73,8 @@ std::vector<std::string> ReportLines(const ProductInfo& info, const LocalDateTim
     }
   }
   lines.push_back(footerRule);
-  lines.push_back(Centred("Copyright (C) " + std::to_string(when.year), kFooterRuleWidth));
+  lines.push_back(
+      Centred("Copyright (C) " + std::to_string(unsigned{when.year}), kFooterRuleWidth));
   lines.push_back(Centred(kMakerName, kFooterRuleWidth));
   lines.push_back(Centred(kMakerWebAddress, kFooterRuleWidth));
   lines.push_back(footerRule);
@@ -119,7 +114,8 @@ ReportOutcome RunReport(const ProductInfo& info, ReportState& report, ConfigProm
                      PromptIcon::kNone) != PromptAnswer::kOk) {
     return ReportOutcome::kDeclined;
   }
-  const LocalDateTime when = services.now ? services.now() : LocalNow();
+  SystemClock machineClock;
+  const LocalTime when = services.clock != nullptr ? services.clock->Now() : machineClock.Now();
   report.Record = ReportLines(info, when);
   const std::vector<std::string>& lines = report.Record;
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/clock.h"
 #include "config/config_form.h"
 #include "config/product_info.h"
 
@@ -28,14 +29,8 @@ struct ReportState {
 // Read Device asks for the report: it comes on the second report-timer tick from now.
 void ArmReport(ReportState& report);
 
-// The local date and time of the report.
-struct LocalDateTime {
-  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-};
-LocalDateTime LocalNow();
-
-// The report's lines, without line ends.
-std::vector<std::string> ReportLines(const ProductInfo& info, const LocalDateTime& when);
+// The report's lines, without line ends; `when` is the local date and time of the report.
+std::vector<std::string> ReportLines(const ProductInfo& info, const LocalTime& when);
 
 // The file name proposed in the save dialog: the serial number without anything that
 // could take the file out of the folder the user picks (path separators, drive colons,
@@ -52,7 +47,8 @@ inline constexpr char kReportFileExtension[] = "TXT";
 
 // What running the report needs from the window besides its boxes.
 struct ReportServices {
-  std::function<LocalDateTime()> now = LocalNow;
+  // The time the report is stamped with; nullptr: the machine's local time.
+  Clock* clock = nullptr;
   // Opens the saved file in the platform's text editor without waiting for it; whether
   // the editor starts is not checked.
   std::function<void(const std::string& path)> openInTextEditor;

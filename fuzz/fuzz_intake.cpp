@@ -12,14 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "ais/decoder.h"
 #include "ais/targets.h"
+#include "codec/clock.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
+#include "receiver/receiver_core.h"
 #include "tools/ais_json.h"
 #include "tools/json_writer.h"
 #include "tools/store_json.h"
@@ -60,14 +61,15 @@ class LineTracer : public LineLog, public LineConsumer {
 };
 
 // Records every logged line and every consumer line with the intake's result.
-class Recorder : public LineLog, public LineConsumer, public IntakeHandoff {
+class Recorder : public LineLog, public LineConsumer {
  public:
-  Recorder(const SentenceIntake& intake, const ais::AisDecoder& decoder)
-      : intake_(intake), decoder_(decoder) {}
+  explicit Recorder(const receiver::ReceiverCore& core) : core_(core) {}
 
-  void UpdateGpsStatus(const SentenceRecord& record) override { Check(record.startChar == '$'); }
-  void CountReception(const char* formatter, char channel) override {
-    ais::countReception(counters, formatter, channel);
+  // As before the first line.
+  void Clear() {
+    readBack = true;
+    trace.clear();
+    lines = 0;
   }
 
   bool LoggingEnabled() const override { return true; }
@@ -81,11 +83,13 @@ class Recorder : public LineLog, public LineConsumer, public IntakeHandoff {
     Check(line.substr(line.size() - 2) == "\r\n");
     Check(HasNoLineBreakOrNul(line.substr(0, line.size() - 2)));
     MixLine(lines, 'C', line);
-    bool decoded = intake_.LastDecoded();
-    bool handled = intake_.LastHandled();
+    const SentenceIntake& intake = core_.Intake();
+    const ais::AisDecoder& decoder = core_.Ais();
+    bool decoded = intake.LastDecoded();
+    bool handled = intake.LastHandled();
     Check(!handled || decoded);
     if (decoded) {
-      const SentenceRecord& record = intake_.IntakeRecord();
+      const SentenceRecord& record = intake.IntakeRecord();
       Check(record.startChar == line[0]);
       Check(record.startChar == '$' || record.startChar == '!');
       Check(std::memchr(record.talker, '\0', sizeof record.talker) != nullptr);
@@ -94,62 +98,51 @@ class Recorder : public LineLog, public LineConsumer, public IntakeHandoff {
       // the whole input only: the split one decodes the same records).
       if (readBack) {
         SentenceRecord copy = record;
-        FillFromStore(copy, *stores_);
+        FillFromStore(copy, core_.Stores());
       }
       trace += 'D';
       trace.append(record.talker);
       trace += ',';
       trace.append(record.formatter);
-      if (decoder_.Completed()) {
+      if (decoder.Completed()) {
         Check(record.startChar == '!');
-        Check(decoder_.Slot() >= -1 && decoder_.Slot() < ais::TargetTable::kSlots);
+        Check(decoder.Slot() >= -1 && decoder.Slot() < ais::TargetTable::kSlots);
         trace += 'M';
-        trace += std::to_string(decoder_.Message().type());
+        trace += std::to_string(decoder.Message().type());
         trace += '@';
-        trace += std::to_string(decoder_.Slot());
+        trace += std::to_string(decoder.Slot());
       }
     }
     trace += handled ? 'H' : '-';
     trace += '\n';
   }
 
-  const DataStores* stores_ = nullptr;
   bool readBack = true;
   std::string trace;
   uint64_t lines = 0;  // as a LineTracer has them
-  ais::ReceptionCounters counters;
 
  private:
-  const SentenceIntake& intake_;
-  const ais::AisDecoder& decoder_;
+  const receiver::ReceiverCore& core_;
 };
 
-// The whole pipeline, built once.
+// The whole receive path, built once.
 struct Pipeline {
-  Pipeline() : decoder(clock) {}
-
-  // As freshly built: zero stores, nothing under assembly, an empty target table, no
-  // record or line left over from the previous run.
-  void Reset() {
-    stores = DataStores{};
-    decoder.Reset();
-    intake.emplace(stores);
-    intake->SetAisStage(&decoder);
-    recorder.emplace(*intake, decoder);
-    intake->SetHandoff(&*recorder);
-    recorder->stores_ = &stores;
-    assembler.emplace();
-    assembler->SetLog(&*recorder);
-    assembler->AddConsumer(&*intake);
-    assembler->AddConsumer(&*recorder);
+  Pipeline() {
+    core.SetLineLog(&recorder);
+    core.AddLineConsumer(&recorder);
+    core.SetGpsStatusHook([](const SentenceRecord& record) { Check(record.startChar == '$'); });
   }
 
-  tools::FixedClock clock{{2026, 1, 2, 3, 4, 5}};
-  DataStores stores{};
-  ais::AisDecoder decoder;
-  std::optional<SentenceIntake> intake;
-  std::optional<Recorder> recorder;
-  std::optional<LineAssembler> assembler;
+  // As freshly built: zero stores, nothing under assembly, an empty target table, zero
+  // counters, no record or line left over from the previous run.
+  void Reset() {
+    core.Reset();
+    recorder.Clear();
+  }
+
+  FixedClock clock{{2026, 1, 2, 3, 4, 5}};
+  receiver::ReceiverCore core{clock};
+  Recorder recorder{core};
   tools::JsonWriter json;
 };
 
@@ -163,17 +156,17 @@ Pipeline& ThePipeline() {
 std::string Run(std::string_view first, std::string_view second, bool readBack) {
   Pipeline& p = ThePipeline();
   p.Reset();
-  p.recorder->readBack = readBack;
-  p.assembler->Feed(first.data(), first.size());
-  p.assembler->Feed(second.data(), second.size());
+  p.recorder.readBack = readBack;
+  p.core.Receive(receiver::Link::kSerial, first);
+  p.core.Receive(receiver::Link::kSerial, second);
 
-  const ais::TargetTable& targets = p.decoder.Targets();
-  const ais::ReceptionCounters& counters = p.recorder->counters;
+  const ais::TargetTable& targets = p.core.Targets();
+  const ais::ReceptionCounters& counters = p.core.Reception();
   Check(targets.count() >= 1 && targets.count() <= ais::TargetTable::kSlots);
   Check(counters.channelA >= 0 && counters.channelB >= 0);
-  return p.recorder->trace + std::to_string(p.recorder->lines) + ',' +
+  return p.recorder.trace + std::to_string(p.recorder.lines) + ',' +
          std::to_string(counters.channelA) + ',' + std::to_string(counters.channelB) + '\n' +
-         std::string(p.assembler->Pending());
+         p.core.PendingLine(receiver::Link::kSerial);
 }
 
 // What the whole input left in the stores and the target table, to compare the split
@@ -192,7 +185,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t split = size == 0 ? 0 : (data[0] | size_t{data[size - 1]} << 8) % (size + 1);
 
   Pipeline& p = ThePipeline();
-  const ais::TargetTable& targets = p.decoder.Targets();
+  const ais::TargetTable& targets = p.core.Targets();
   std::string whole = Run(input, {}, true);
   // One input in four, chosen by its bytes so that a failing input fails again, goes the
   // whole way twice: the summaries `pelyx decode` prints must work for whatever the input
@@ -205,14 +198,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     assembler.AddConsumer(&tracer);
     assembler.Feed(input.data(), split);
     assembler.Feed(input.data() + split, size - split);
-    Check(tracer.lines == p.recorder->lines);
-    Check(assembler.Pending() == p.assembler->Pending());
+    Check(tracer.lines == p.recorder.lines);
+    Check(assembler.Pending() == p.core.PendingLine(receiver::Link::kSerial));
     return 0;
   }
   p.json.Clear();
-  tools::AppendStores(p.json, p.stores);
+  tools::AppendStores(p.json, p.core.Stores());
   tools::AppendTargets(p.json, targets);
-  std::memcpy(static_cast<void*>(&snapshot->stores), &p.stores, sizeof p.stores);
+  std::memcpy(static_cast<void*>(&snapshot->stores), &p.core.Stores(), sizeof(DataStores));
   snapshot->count = targets.count();
   for (int slot = 0; slot < targets.count(); ++slot) {
     std::memcpy(static_cast<void*>(&snapshot->slots[slot]), &targets[slot], sizeof targets[slot]);
@@ -220,7 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string parts = Run(input.substr(0, split), input.substr(split), false);
   Check(whole == parts);
-  Check(std::memcmp(&snapshot->stores, &p.stores, sizeof p.stores) == 0);
+  Check(std::memcmp(&snapshot->stores, &p.core.Stores(), sizeof(DataStores)) == 0);
   Check(snapshot->count == targets.count());
   for (int slot = 0; slot < targets.count(); ++slot) {
     Check(std::memcmp(&snapshot->slots[slot], &targets[slot], sizeof targets[slot]) == 0);

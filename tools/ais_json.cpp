@@ -27,7 +27,7 @@ std::string_view Text(const char* text, size_t size) {
   return std::string_view(text, strnlen(text, size));
 }
 
-void Stamp(JsonWriter& out, const ais::LocalTime& t) {
+void Stamp(JsonWriter& out, const LocalTime& t) {
   char buf[40];
   std::snprintf(buf, sizeof buf, "%04u-%02u-%02u %02u:%02u:%02u", unsigned{t.year},
                 unsigned{t.month}, unsigned{t.day}, unsigned{t.hour}, unsigned{t.minute},
@@ -133,19 +133,7 @@ void AppendTargets(JsonWriter& out, const ais::TargetTable& table) {
   out.EndArray();
 }
 
-ReceptionCounts AisJsonOutput::Reception() const {
-  return {static_cast<uint32_t>(counters_.channelA), static_cast<uint32_t>(counters_.channelB)};
-}
-
-void AisJsonOutput::AppendLineKeys(JsonWriter& out) {
-  if (!decoder_.Completed()) return;
-  out.Key("ais");
-  AppendAisMessage(out, decoder_.Message());
-  out.Key("slot");
-  out.Int(decoder_.Slot());
-}
-
-bool ParseLocalTime(const char* text, ais::LocalTime& time) {
+bool ParseLocalTime(const char* text, LocalTime& time) {
   unsigned year, month, day, hour, minute, second;
   char end;
   if (std::sscanf(text, "%4u-%2u-%2u %2u:%2u:%2u%c", &year, &month, &day, &hour, &minute, &second,

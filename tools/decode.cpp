@@ -10,20 +10,13 @@
 
 namespace pelyx::tools {
 
-DecodeSession::DecodeSession(JsonWriter& out) : out_(out) {
-  assembler_.SetLog(this);
-  assembler_.AddConsumer(&intake_);
-  assembler_.AddConsumer(this);
-  intake_.SetHandoff(this);
-}
-
-void DecodeSession::SetAisOutput(AisOutput* ais) {
-  ais_ = ais;
-  intake_.SetAisStage(ais != nullptr ? &ais->Stage() : nullptr);
+DecodeSession::DecodeSession(JsonWriter& out, Clock& clock) : out_(out), core_(clock) {
+  core_.SetLineLog(this);
+  core_.AddLineConsumer(this);
 }
 
 void DecodeSession::Feed(const char* data, size_t size) {
-  assembler_.Feed(data, size);
+  core_.Receive(receiver::Link::kSerial, data, size);
   // A line still open went to the log only: it was too long for the consumers.
   if (lineOpen_) CloseLine(false);
 }
@@ -47,14 +40,15 @@ void DecodeSession::TakeLine(std::string_view /*line*/) {
 }
 
 void DecodeSession::CloseLine(bool reachedIntake) {
-  bool decoded = reachedIntake && intake_.LastDecoded();
-  bool handled = reachedIntake && intake_.LastHandled();
+  const SentenceIntake& intake = core_.Intake();
+  bool decoded = reachedIntake && intake.LastDecoded();
+  bool handled = reachedIntake && intake.LastHandled();
   out_.Key("decoded");
   out_.Bool(decoded);
   out_.Key("handled");
   out_.Bool(handled);
   if (decoded) {
-    const SentenceRecord& record = intake_.IntakeRecord();
+    const SentenceRecord& record = intake.IntakeRecord();
     out_.Key("talker");
     out_.String(std::string_view(record.talker, strnlen(record.talker, sizeof record.talker)));
     out_.Key("formatter");
@@ -65,33 +59,39 @@ void DecodeSession::CloseLine(bool reachedIntake) {
       out_.Key("direction");
       out_.Char(record.directionLetter);
     }
-    if (ais_ != nullptr) ais_->AppendLineKeys(out_);
+    const ais::AisDecoder& decoder = core_.Ais();
+    if (decoder.Completed()) {
+      out_.Key("ais");
+      AppendAisMessage(out_, decoder.Message());
+      out_.Key("slot");
+      out_.Int(decoder.Slot());
+    }
   }
   out_.EndObject();
   out_.EndLine();
   lineOpen_ = false;
 }
 
-void DecodeSession::CountReception(const char* formatter, char channel) {
-  if (ais_ != nullptr) ais_->CountReception(formatter, channel);
-}
-
-ReceptionCounts DecodeSession::Reception() const {
-  return ais_ != nullptr ? ais_->Reception() : ReceptionCounts{};
-}
-
 void DecodeSession::AppendStoresSummary() {
-  ReceptionCounts reception = Reception();
+  const ais::ReceptionCounters& reception = Reception();
   out_.BeginObject();
   out_.Key("stores");
-  AppendStores(out_, stores_);
+  AppendStores(out_, Stores());
   out_.Key("reception");
   out_.BeginObject();
   out_.Key("channelA");
-  out_.Uint(reception.channelA);
+  out_.Uint(static_cast<uint32_t>(reception.channelA));
   out_.Key("channelB");
-  out_.Uint(reception.channelB);
+  out_.Uint(static_cast<uint32_t>(reception.channelB));
   out_.EndObject();
+  out_.EndObject();
+  out_.EndLine();
+}
+
+void DecodeSession::AppendTargetsSummary() {
+  out_.BeginObject();
+  out_.Key("targets");
+  AppendTargets(out_, Targets());
   out_.EndObject();
   out_.EndLine();
 }
@@ -152,19 +152,17 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
 
   // The target table stamps stations with the local time; --now fixes it, so that the
   // output of a recording is the same on every run.
-  ais::SystemClock systemClock;
-  ais::LocalTime fixedTime{};
+  SystemClock systemClock;
+  LocalTime fixedTime{};
   if (now != nullptr && !ParseLocalTime(now, fixedTime)) {
     std::fprintf(err, "pelyx decode: --now wants \"YYYY-MM-DD hh:mm:ss\", not '%s'\n", now);
     return 1;
   }
   FixedClock fixedClock(fixedTime);
-  ais::Clock& clock = now != nullptr ? static_cast<ais::Clock&>(fixedClock) : systemClock;
-  auto ais = std::make_unique<AisJsonOutput>(clock);
+  Clock& clock = now != nullptr ? static_cast<Clock&>(fixedClock) : systemClock;
 
   JsonWriter json;
-  DecodeSession session(json);
-  session.SetAisOutput(ais.get());
+  DecodeSession session(json, clock);
   auto chunk = std::make_unique<char[]>(kReadChunk);
   int status = 0;
   bool writeFailed = false;
@@ -194,13 +192,7 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
   }
 
   if (stores) session.AppendStoresSummary();
-  if (targets) {
-    json.BeginObject();
-    json.Key("targets");
-    ais->AppendTargets(json);
-    json.EndObject();
-    json.EndLine();
-  }
+  if (targets) session.AppendTargetsSummary();
   if (!json.Flush(out) || std::fflush(out) != 0) writeFailed = true;
   if (writeFailed) {
     std::fputs("pelyx decode: cannot write the output\n", err);

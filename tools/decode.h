@@ -8,49 +8,28 @@
 #include <span>
 #include <string_view>
 
+#include "ais/targets.h"
+#include "codec/clock.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
+#include "receiver/receiver_core.h"
 #include "tools/json_writer.h"
 
 namespace pelyx::tools {
 
-// Complete VDM messages counted per AIS channel, as the system check shows them.
-struct ReceptionCounts {
-  uint32_t channelA = 0;
-  uint32_t channelB = 0;
-};
-
-// The AIS part of the output. Once attached, its stage runs inside the intake, it counts
-// the receptions, adds the "ais" and "slot" keys of a line and prints the target table.
-// Without one, "!" sentences are decoded and merged but never complete a message, and
-// the reception counters stay 0.
-class AisOutput {
- public:
-  virtual ~AisOutput() = default;
-  virtual AisStage& Stage() = 0;
-  // The intake's hand-off for a complete AIS message of a "!" sentence.
-  virtual void CountReception(const char* formatter, char channel) = 0;
-  virtual ReceptionCounts Reception() const = 0;
-  // Called for every decoded line after its "direction" key: adds "ais" and "slot" when
-  // the line completed a message.
-  virtual void AppendLineKeys(JsonWriter& out) = 0;
-  // Appends the value of the "targets" summary.
-  virtual void AppendTargets(JsonWriter& out) = 0;
-};
-
-// One line assembler and one sentence intake over any number of inputs: the state (a
-// pending partial line, fragments being assembled, the stores, the line count) carries
-// on from one Feed to the next. Every completed line gives one JSON object:
+// The receive path of one link over any number of inputs: the state (a pending partial
+// line, fragments being assembled, the stores, the stations, the reception counts, the
+// line count) carries on from one Feed to the next. Every completed line gives one JSON
+// object:
 //   {"line": N, "text": "...", "decoded": b, "handled": b
 //    [, "talker": "..", "formatter": "..."[, "direction": "c"]][, "ais": {...}, "slot": N]}
-class DecodeSession : private LineLog, private LineConsumer, private IntakeHandoff {
+// "ais" and "slot" are there when the line completed an AIS message.
+class DecodeSession : private LineLog, private LineConsumer {
  public:
-  explicit DecodeSession(JsonWriter& out);
+  // `clock` stamps the stations heard; it must outlive the session.
+  DecodeSession(JsonWriter& out, Clock& clock);
   DecodeSession(const DecodeSession&) = delete;
   DecodeSession& operator=(const DecodeSession&) = delete;
-
-  // Attach before the first Feed.
-  void SetAisOutput(AisOutput* ais);
 
   // Assembles the bytes into lines and appends the object of every line they completed.
   void Feed(const char* data, size_t size);
@@ -58,10 +37,13 @@ class DecodeSession : private LineLog, private LineConsumer, private IntakeHando
 
   // Appends {"stores": {...}, "reception": {"channelA": N, "channelB": N}}.
   void AppendStoresSummary();
+  // Appends {"targets": [...]}: the stations heard, in slot order.
+  void AppendTargetsSummary();
 
   uint64_t LinesCompleted() const { return lineNumber_; }
-  const DataStores& Stores() const { return stores_; }
-  ReceptionCounts Reception() const;
+  const DataStores& Stores() const { return core_.Stores(); }
+  const ais::TargetTable& Targets() const { return core_.Targets(); }
+  const ais::ReceptionCounters& Reception() const { return core_.Reception(); }
 
  private:
   // LineLog: every completed line, whatever its length, comes here first.
@@ -69,17 +51,11 @@ class DecodeSession : private LineLog, private LineConsumer, private IntakeHando
   void AppendLine(std::string_view text) override;
   // LineConsumer, after the intake: the line reached the intake, whose result is ready.
   void TakeLine(std::string_view line) override;
-  // IntakeHandoff.
-  void UpdateGpsStatus(const SentenceRecord&) override {}
-  void CountReception(const char* formatter, char channel) override;
 
   void CloseLine(bool reachedIntake);
 
   JsonWriter& out_;
-  DataStores stores_{};
-  SentenceIntake intake_{stores_};
-  LineAssembler assembler_;
-  AisOutput* ais_ = nullptr;
+  receiver::ReceiverCore core_;
   uint64_t lineNumber_ = 0;
   bool lineOpen_ = false;
 };

@@ -111,19 +111,15 @@ bool ParseLinkTarget(LinkTarget::Kind kind, std::string_view value, LinkTarget& 
 // ---- The session ------------------------------------------------------------------
 
 DeviceSession::DeviceSession(link::PortEnumerator& ports)
-    : stores_(std::make_unique<DataStores>()),
-      intake_(std::make_unique<SentenceIntake>(*stores_)),
+    : core_(std::make_unique<receiver::ReceiverCore>(localClock_)),
       info_(std::make_unique<config::ProductInfo>()),
       capture_(std::make_unique<config::StaticCapture>()) {
   // What the window shows of the product information is not shown here: the change
   // records are not asked for.
   lineHandler_ =
       std::make_unique<config::DeviceLineHandler>(*info_, state_, *capture_, restart_, *this);
-  for (LineAssembler* lines : {&serialLines_, &tcpLines_}) {
-    lines->AddConsumer(intake_.get());
-    lines->AddConsumer(lineHandler_.get());
-    lines->AddConsumer(&answers_);
-  }
+  core_->AddLineConsumer(lineHandler_.get());
+  core_->AddLineConsumer(&answers_);
   serial_.OnRxChar = [this](link::TThreadComm& sender, uint32_t count) {
     OnSerialData(sender, count);
   };
@@ -158,12 +154,15 @@ void DeviceSession::AnswerCounter::TakeLine(std::string_view line) {
 }
 
 void DeviceSession::OnSerialData(link::TThreadComm& sender, uint32_t count) {
-  link::ReadAnnounced(sender, count,
-                      [this](const char* bytes, size_t n) { serialLines_.Feed(bytes, n); });
+  link::ReadAnnounced(sender, count, [this](const char* bytes, size_t n) {
+    core_->Receive(receiver::Link::kSerial, bytes, n);
+  });
 }
 
 void DeviceSession::OnTcpData(link::TTCPIPClientThread& client) {
-  link::ReadNotified(client, [this](const char* bytes, size_t n) { tcpLines_.Feed(bytes, n); });
+  link::ReadNotified(client, [this](const char* bytes, size_t n) {
+    core_->Receive(receiver::Link::kWifi, bytes, n);
+  });
 }
 
 // ---- The loop -----------------------------------------------------------------------
@@ -327,7 +326,7 @@ bool DeviceSession::CompleteProductInfo() {
     }
     const int before = answers_.Count();
     if (!config::RequestProductInfo(config::kProductInfoFull, false, config::CommandSource::kUser,
-                                    *stores_, *capture_, *this)) {
+                                    core_->Stores(), *capture_, *this)) {
       Fail("the product-information request could not be sent");
       return false;
     }
@@ -355,7 +354,7 @@ bool DeviceSession::SetBaudRates(int32_t nmeaIn, int32_t nmeaOut) {
   }
   const int identifiedBefore = identifications_;
   restartExpected_ = true;
-  if (config::SendBaudRateCommand(nmeaIn, nmeaOut, *stores_, *this) !=
+  if (config::SendBaudRateCommand(nmeaIn, nmeaOut, core_->Stores(), *this) !=
       config::BaudRateSend::kSent) {
     restartExpected_ = false;
     Fail("the baud-rate command could not be sent");
@@ -405,7 +404,7 @@ bool DeviceSession::SaveReport(const std::string& path) {
     Fail("not connected to the receiver");
     return false;
   }
-  if (!config::ReadDevice(*stores_, *capture_, report_, *this)) {
+  if (!config::ReadDevice(core_->Stores(), *capture_, report_, *this)) {
     Fail("the product-information request could not be sent");
     return false;
   }
@@ -416,7 +415,7 @@ bool DeviceSession::SaveReport(const std::string& path) {
     return false;
   }
   report_.ReportCountdown = config::kNoReportPending;
-  if (!config::WriteReportFile(path, config::ReportLines(*info_, config::LocalNow()))) {
+  if (!config::WriteReportFile(path, config::ReportLines(*info_, localClock_.Now()))) {
     Fail("cannot write the report file " + path);
     return false;
   }
@@ -539,7 +538,8 @@ void DeviceSession::AdvanceIdentification() {
 
 bool DeviceSession::RequestProductInfo() {
   return config::RequestProductInfo(config::kProductInfoFull, true,
-                                    config::CommandSource::kDetection, *stores_, *capture_, *this);
+                                    config::CommandSource::kDetection, core_->Stores(), *capture_,
+                                    *this);
 }
 
 // ---- ConnectionControl ---------------------------------------------------------------

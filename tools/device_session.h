@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/clock.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
 #include "config/commands.h"
@@ -28,6 +29,7 @@
 #include "link/connection_manager.h"
 #include "link/ports.h"
 #include "link/ui_dispatcher.h"
+#include "receiver/receiver_core.h"
 
 namespace pelyx::tools {
 
@@ -189,8 +191,9 @@ class DeviceSession final : public link::ConnectionForm,
 
   link::EventQueueDispatcher ui_;
   link::TComm serial_{ui_};
-  std::unique_ptr<DataStores> stores_;
-  std::unique_ptr<SentenceIntake> intake_;
+  // The local time of the stations heard and of the report.
+  SystemClock localClock_;
+  std::unique_ptr<receiver::ReceiverCore> core_;
   std::unique_ptr<config::ProductInfo> info_;
   std::unique_ptr<config::StaticCapture> capture_;
   config::IdentificationState state_;
@@ -207,8 +210,6 @@ class DeviceSession final : public link::ConnectionForm,
     int count_ = 0;
   };
   AnswerCounter answers_;
-  LineAssembler serialLines_;
-  LineAssembler tcpLines_;
   std::unique_ptr<link::ConnectionManager> manager_;
 
   LinkTarget target_;

@@ -17,10 +17,7 @@ namespace {
 
 using test::PayloadWriter;
 
-struct FixedClock : Clock {
-  LocalTime now{2026, 12, 9, 18, 30, 0};
-  LocalTime Now() override { return now; }
-};
+constexpr LocalTime kStart{2026, 12, 9, 18, 30, 0};
 
 DecodedMessage Decode(const PayloadWriter& w) {
   int fill;
@@ -52,7 +49,7 @@ PayloadWriter Simple(int type, uint32_t mmsi, int bits = 168) {
 
 class TargetTableTest : public ::testing::Test {
  protected:
-  FixedClock clock;
+  FixedClock clock{kStart};
   std::unique_ptr<TargetTable> table = std::make_unique<TargetTable>(clock);
 };
 
@@ -258,27 +255,16 @@ TEST(ReceptionCounters, CountByChannelNeverVdo) {
 }
 
 // The whole intake: sentences in, slots and counters out.
-struct Counting : IntakeHandoff {
-  void UpdateGpsStatus(const SentenceRecord&) override {}
-  void CountReception(const char* formatter, char channel) override {
-    countReception(counters, formatter, channel);
-  }
-  ReceptionCounters counters;
-};
-
 class IntakeWithAis : public ::testing::Test {
  protected:
-  IntakeWithAis() {
-    intake.SetAisStage(&decoder);
-    intake.SetHandoff(&handoff);
-  }
+  IntakeWithAis() { intake.SetAisStage(&decoder); }
+  const ReceptionCounters& Counters() const { return decoder.Reception(); }
   void Line(const std::string& body) { intake.AcceptSentence(test::Sentence(body)); }
 
-  FixedClock clock;
+  FixedClock clock{kStart};
   DataStores stores;
   SentenceIntake intake{stores};
   AisDecoder decoder{clock};
-  Counting handoff;
 };
 
 TEST_F(IntakeWithAis, CountsCompleteMessagesOnce) {
@@ -292,7 +278,7 @@ TEST_F(IntakeWithAis, CountsCompleteMessagesOnce) {
   Line(second);
   EXPECT_TRUE(intake.LastHandled());
   EXPECT_EQ(decoder.Slot(), 1);
-  EXPECT_EQ(handoff.counters.channelB, 1);
+  EXPECT_EQ(Counters().channelB, 1);
   EXPECT_EQ(decoder.Targets()[1].vdmCount, 1u);
 
   // A "$" sentence between the fragments breaks the message off.
@@ -300,7 +286,7 @@ TEST_F(IntakeWithAis, CountsCompleteMessagesOnce) {
   Line("$GPHDT,274.07,T");
   Line(second);
   EXPECT_FALSE(intake.LastHandled());
-  EXPECT_EQ(handoff.counters.channelB, 1);
+  EXPECT_EQ(Counters().channelB, 1);
 
   // VDO: slot 0, a VDO count, no reception count.
   std::string own = PositionReport(244999999).Armour();
@@ -309,15 +295,15 @@ TEST_F(IntakeWithAis, CountsCompleteMessagesOnce) {
   EXPECT_EQ(decoder.Slot(), 0);
   EXPECT_EQ(decoder.Targets()[0].mmsi, 244999999u);
   EXPECT_EQ(decoder.Targets()[0].vdoCount, 1u);
-  EXPECT_EQ(handoff.counters.channelA + handoff.counters.channelB, 1);
+  EXPECT_EQ(Counters().channelA + Counters().channelB, 1);
 
   // An empty channel counts on B; a message that fails to decode counts nowhere.
   Line("!AIVDM,1,1,,," + PositionReport(244000004).Armour() + ",0");
-  EXPECT_EQ(handoff.counters.channelB, 2);
+  EXPECT_EQ(Counters().channelB, 2);
   Line("!AIVDM,1,1,,A," + Simple(25, 1).Armour() + ",0");
   EXPECT_FALSE(intake.LastHandled());
-  EXPECT_EQ(handoff.counters.channelA, 0);
-  EXPECT_EQ(handoff.counters.channelB, 2);
+  EXPECT_EQ(Counters().channelA, 0);
+  EXPECT_EQ(Counters().channelB, 2);
 }
 
 TEST_F(IntakeWithAis, OtherBangSentencesNeverCompleteAMessage) {
@@ -327,7 +313,7 @@ TEST_F(IntakeWithAis, OtherBangSentencesNeverCompleteAMessage) {
   Line("!AIABK,211378120,B,6,1,0");
   EXPECT_TRUE(intake.LastDecoded());
   EXPECT_FALSE(intake.LastHandled());
-  EXPECT_EQ(handoff.counters.channelA, 1);
+  EXPECT_EQ(Counters().channelA, 1);
 }
 
 TEST_F(IntakeWithAis, DecoderResetForgetsTheMessageUnderAssemblyAndTheStations) {
@@ -379,7 +365,7 @@ TEST_F(IntakeWithAis, RealRecordingSentences) {
   EXPECT_EQ(s.etaDay, 15);
   EXPECT_EQ(s.etaHour, 14);
   EXPECT_FLOAT_EQ(s.draught, 12.2f);
-  EXPECT_EQ(handoff.counters.channelA, 2);
+  EXPECT_EQ(Counters().channelA, 2);
 }
 
 // Real sentences whose payload is not a whole number of bytes, or that leave characters

@@ -114,10 +114,7 @@ TEST(LineAssembler, EndlessLineStaysBounded) {
 
 struct HandoffRecorder : IntakeHandoff {
   void UpdateGpsStatus(const SentenceRecord& r) override { gps.push_back(r.formatter); }
-  void CountReception(const char* formatter, char channel) override {
-    receptions.push_back(std::string(formatter) + channel);
-  }
-  std::vector<std::string> gps, receptions;
+  std::vector<std::string> gps;
 };
 
 // A stand-in for the AIS decoder: completes single-fragment messages only.
@@ -149,13 +146,12 @@ TEST(SentenceIntake, HandsOffByGroupOnlyWhenFullyProcessed) {
   EXPECT_FALSE(intake.LastHandled());
   EXPECT_EQ(stores.ais.channel, 'B');
   EXPECT_EQ(handoff.gps, (std::vector<std::string>{"GSV"}));
-  EXPECT_TRUE(handoff.receptions.empty());
 
   SingleFragmentStage stage;
   intake.SetAisStage(&stage);
   intake.AcceptSentence(vdm);
   EXPECT_TRUE(intake.LastHandled());
-  EXPECT_EQ(handoff.receptions, (std::vector<std::string>{"VDMB"}));
+  EXPECT_EQ(handoff.gps, (std::vector<std::string>{"GSV"})) << "an AIS sentence is no GNSS one";
   intake.AcceptSentence(hdt);
   EXPECT_EQ(stage.discards, 1);
 }

@@ -815,7 +815,7 @@ ProductInfo Info(const char* serial, const char* firmware, int in, int out) {
   return info;
 }
 
-const LocalDateTime kWhen = {2026, 5, 8, 9, 3, 7};
+const LocalTime kWhen = {2026, 5, 8, 9, 3, 7};
 
 TEST(ReportLines, WithoutDaughterBoard) {
   const std::vector<std::string> lines = ReportLines(Info("AB123", "1.0", 38400, 4800), kWhen);
@@ -965,8 +965,8 @@ TEST_F(ReportFiles, RunReportFollowsTheAnswers) {
     ReportState report;
     report.Record = {"an earlier report"};
     std::vector<std::string> opened;
-    ReportServices services{[] { return kWhen; },
-                            [&](const std::string& p) { opened.push_back(p); }};
+    FixedClock clock{kWhen};
+    ReportServices services{&clock, [&](const std::string& p) { opened.push_back(p); }};
     const ProductInfo info = Info("AB123", "1.0", 38400, 4800);
     EXPECT_EQ(RunReport(info, report, prompt, services), c.outcome);
     ASSERT_FALSE(prompt.asked.empty());
@@ -999,7 +999,8 @@ TEST_F(ReportFiles, NameWithoutExtensionGetsTxtAndWriteFailureIsReported) {
   prompt.savePath = dir_ + "/report";
   ReportState report;
   std::vector<std::string> opened;
-  ReportServices services{[] { return kWhen; }, [&](const std::string& p) { opened.push_back(p); }};
+  FixedClock clock{kWhen};
+  ReportServices services{&clock, [&](const std::string& p) { opened.push_back(p); }};
   const ProductInfo info = Info("AB123", "1.0", 38400, 4800);
   EXPECT_EQ(RunReport(info, report, prompt, services), ReportOutcome::kSaved);
   EXPECT_EQ(opened, std::vector<std::string>{dir_ + "/report.TXT"});
@@ -1016,7 +1017,8 @@ TEST_F(ReportFiles, NameWithoutExtensionGetsTxtAndWriteFailureIsReported) {
 TEST(Timer2Timer, ReportComesOnTheSecondTickAfterReadDevice) {
   Window w;
   ScriptedPrompt prompt;  // answers Cancel
-  ReportServices services{[] { return kWhen; }, nullptr};
+  FixedClock clock{kWhen};
+  ReportServices services{&clock, nullptr};
   EXPECT_EQ(Timer2Timer(w.report, w.info, prompt, services), ReportOutcome::kNotDue);
 
   // Read Device with no link open: the error box, and still the report two ticks later.

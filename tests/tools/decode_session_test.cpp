@@ -15,6 +15,9 @@ namespace {
 using testing::JsonReader;
 using testing::JsonValue;
 
+// The time the stations are stamped with.
+FixedClock gClock{{2026, 5, 8, 9, 3, 7}};
+
 // "$BODY*hh": the body framed with its checksum.
 std::string Framed(char start, const std::string& body) {
   unsigned x = 0;
@@ -26,7 +29,7 @@ std::string Framed(char start, const std::string& body) {
 
 std::string Decode(const std::string& input) {
   JsonWriter out;
-  DecodeSession session(out);
+  DecodeSession session(out, gClock);
   session.Feed(input);
   return out.Text();
 }
@@ -82,10 +85,12 @@ TEST(DecodeSession, PrintsOneObjectPerCompletedLine) {
   }
 }
 
-TEST(DecodeSession, AisSentenceDecodesButCompletesNothingWithoutAisOutput) {
-  const std::string vdm = Framed('!', "AIVDM,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0");
-  EXPECT_EQ(Decode(vdm + "\r\n"),
-            R"({"line":1,"text":")" + vdm +
+TEST(DecodeSession, AisFragmentCompletesNothingUntilItsMessageIsWhole) {
+  // The first of two fragments: decoded and merged, but no message yet.
+  const std::string first =
+      Framed('!', "AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0");
+  EXPECT_EQ(Decode(first + "\r\n"),
+            R"({"line":1,"text":")" + first +
                 R"(","decoded":true,"handled":false,"talker":"AI","formatter":"VDM"})"
                 "\n");
 }
@@ -121,13 +126,13 @@ TEST(DecodeSession, OutputDoesNotDependOnHowTheBytesArrive) {
 
   for (size_t chunk : {size_t{1}, size_t{7}, size_t{83}, size_t{4096}}) {
     JsonWriter out;
-    DecodeSession session(out);
+    DecodeSession session(out, gClock);
     for (size_t at = 0; at < recording.size(); at += chunk) {
       session.Feed(recording.data() + at, std::min(chunk, recording.size() - at));
     }
     session.AppendStoresSummary();
     JsonWriter reference;
-    DecodeSession referenceSession(reference);
+    DecodeSession referenceSession(reference, gClock);
     referenceSession.Feed(recording);
     referenceSession.AppendStoresSummary();
     EXPECT_EQ(out.Text(), reference.Text()) << "chunks of " << chunk;
@@ -136,7 +141,7 @@ TEST(DecodeSession, OutputDoesNotDependOnHowTheBytesArrive) {
 
 TEST(DecodeSession, StateCarriesOnAcrossFeeds) {
   JsonWriter out;
-  DecodeSession session(out);
+  DecodeSession session(out, gClock);
   session.Feed(kGga.substr(0, 20));
   EXPECT_EQ(out.Text(), "");
   session.Feed(kGga.substr(20) + "\r\n" + kGga + "\r\n");
@@ -152,7 +157,7 @@ TEST(DecodeSession, StateCarriesOnAcrossFeeds) {
 
 TEST(DecodeSession, StoresSummaryHoldsTheMergedFieldsAndReception) {
   JsonWriter out;
-  DecodeSession session(out);
+  DecodeSession session(out, gClock);
   session.Feed(kGga + "\r\n" + kDbg + "\r\n");
   out.Clear();
   session.AppendStoresSummary();
@@ -175,63 +180,45 @@ TEST(DecodeSession, StoresSummaryHoldsTheMergedFieldsAndReception) {
   EXPECT_EQ(reception.Find("channelB")->text, "0");
 }
 
-// Stands in for the AIS decoder: every "!" sentence completes a message.
-class FakeAisOutput : public AisOutput, public AisStage {
- public:
-  AisStage& Stage() override { return *this; }
-  void Discard() override { ++discards; }
-  bool Process(const SentenceRecord& record) override {
-    lastChannel = record.payload.encap.channel;
-    completed = true;
-    return true;
-  }
-  void CountReception(const char*, char channel) override {
-    (channel == 'A' ? counts.channelA : counts.channelB) += 1;
-  }
-  ReceptionCounts Reception() const override { return counts; }
-  void AppendLineKeys(JsonWriter& out) override {
-    if (!completed) return;
-    out.Key("ais");
-    out.BeginObject();
-    out.Key("type");
-    out.Uint(1);
-    out.EndObject();
-    out.Key("slot");
-    out.Int(-1);
-    completed = false;
-  }
-  void AppendTargets(JsonWriter& out) override {
-    out.BeginArray();
-    out.EndArray();
-  }
-
-  ReceptionCounts counts;
-  int discards = 0;
-  char lastChannel = 0;
-  bool completed = false;
-};
-
-TEST(DecodeSession, AisOutputAddsItsKeysAndCountsAfterTheLineKeys) {
-  FakeAisOutput ais;
+TEST(DecodeSession, CompleteAisMessagesAddTheirKeysAndCountPerChannel) {
   JsonWriter out;
-  DecodeSession session(out);
-  session.SetAisOutput(&ais);
+  DecodeSession session(out, gClock);
   const std::string vdmA = Framed('!', "AIVDM,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0");
   const std::string vdmB = Framed('!', "AIVDM,1,1,,B,15MgK45P3@G?fl0E`JbR0OwT0@MS,0");
-  session.Feed(vdmA + "\r\n" + vdmB + "\r\n" + vdmB + "\r\n" + kGga + "\r\n");
+  const std::string vdo = Framed('!', "AIVDO,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0");
+  const std::string first =
+      Framed('!', "AIVDM,2,1,1,A,55?MbV02;H;s<HtKR20EHE:0@T4@Dn2222222216L961O5Gf0NSQEp6ClRp8,0");
+  const std::string second = Framed('!', "AIVDM,2,2,1,A,88888888880,2");
+  // The GGA between the fragments breaks the message off: the second completes nothing.
+  session.Feed(vdmA + "\r\n" + vdmB + "\r\n" + vdmB + "\r\n" + vdo + "\r\n" + first + "\r\n" +
+               kGga + "\r\n" + second + "\r\n");
   std::vector<std::string> lines = Lines(out.Text());
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0], R"({"line":1,"text":")" + vdmA +
-                          R"(","decoded":true,"handled":true,"talker":"AI","formatter":"VDM",)"
-                          R"("ais":{"type":1},"slot":-1})");
-  EXPECT_EQ(lines[3], R"({"line":4,"text":")" + kGga +
+  ASSERT_EQ(lines.size(), 7u);
+  const std::string vdmKeys = R"(","decoded":true,"handled":true,"talker":"AI","formatter":"VDM",)"
+                              R"("ais":{"type":1,"repeat_indicator":0,"mmsi":)";
+  EXPECT_EQ(lines[0].substr(0, lines[0].find("mmsi") + 6), R"({"line":1,"text":")" + vdmA + vdmKeys)
+      << lines[0];
+  EXPECT_NE(lines[0].find(R"(},"slot":1})"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[3].find(R"(},"slot":0})"), std::string::npos) << "VDO: the own ship";
+  EXPECT_EQ(lines[5], R"({"line":6,"text":")" + kGga +
                           R"(","decoded":true,"handled":true,"talker":"GP","formatter":"GGA"})");
-  EXPECT_EQ(ais.discards, 1) << "the $ sentence breaks off AIS assembly";
-  EXPECT_EQ(session.Reception().channelA, 1u);
-  EXPECT_EQ(session.Reception().channelB, 2u);
+  EXPECT_EQ(lines[6], R"({"line":7,"text":")" + second +
+                          R"(","decoded":true,"handled":false,"talker":"AI","formatter":"VDM"})");
+  // VDO never counts.
+  EXPECT_EQ(session.Reception().channelA, 1);
+  EXPECT_EQ(session.Reception().channelB, 2);
   out.Clear();
   session.AppendStoresSummary();
   EXPECT_NE(out.Text().find(R"("reception":{"channelA":1,"channelB":2}})"), std::string::npos);
+  out.Clear();
+  session.AppendTargetsSummary();
+  JsonValue v;
+  std::string error;
+  ASSERT_TRUE(JsonReader::Parse(out.Text(), v, error)) << error;
+  const JsonValue& targets = *v.Find("targets");
+  ASSERT_EQ(targets.items.size(), 2u) << out.Text();
+  EXPECT_EQ(targets.items[1].Find("vdm_count")->text, "3");
+  EXPECT_EQ(targets.items[1].Find("first_heard")->text, "2026-05-08 09:03:07");
 }
 
 }  // namespace

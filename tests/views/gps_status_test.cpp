@@ -49,7 +49,6 @@ class GpsStatusFixture : public testing::Test, public IntakeHandoff {
     lastChange = view.UpdateGpsStatus(stores.gnss, record);
     ++updates;
   }
-  void CountReception(const char*, char) override {}
 
   void Feed(const std::string& line) {
     intake.AcceptSentence(line);

@@ -41,7 +41,7 @@ class DataLogEdit : public testing::Test {
   // Bytes as the serial link brings them, through the line assembler and the log.
   void Receive(const std::string& bytes) {
     ReceiverSession& session = Form().Session();
-    session.Receive(session.SerialLines(), bytes.data(), bytes.size());
+    session.Receive(receiver::Link::kSerial, bytes.data(), bytes.size());
     session.Log().Flush();
   }
   void PutCursor(int anchor, int position) {

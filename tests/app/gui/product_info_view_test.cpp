@@ -34,7 +34,7 @@ class ProductInfoView : public ::testing::Test {
   TForm1& Form() { return windows_->Form(); }
   void Receive(const std::string& lines) {
     ReceiverSession& session = Form().Session();
-    session.Receive(session.SerialLines(), lines.data(), lines.size());
+    session.Receive(receiver::Link::kSerial, lines.data(), lines.size());
   }
 
   Folders folders_;

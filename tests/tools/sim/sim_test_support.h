@@ -69,10 +69,6 @@ inline std::string TrimAisText(const char* text) {
   return s;
 }
 
-struct FixedClock : ais::Clock {
-  ais::LocalTime Now() override { return {2026, 5, 28, 20, 30, 0}; }
-};
-
 // One completed AIS message.
 struct Completed {
   int type;
@@ -84,11 +80,10 @@ struct Completed {
 
 // What the tool's line intake makes of the receiver's output: the line assembly's
 // 82-character limit, the sentence decoder, the stores and the AIS decoder.
-class ToolIntake : public IntakeHandoff {
+class ToolIntake {
  public:
   ToolIntake() : ais_(std::make_unique<ais::AisDecoder>(clock_)), intake_(stores_) {
     intake_.SetAisStage(ais_.get());
-    intake_.SetHandoff(this);
   }
 
   // Whether the tool decodes the line (the line includes CR LF).
@@ -107,13 +102,8 @@ class ToolIntake : public IntakeHandoff {
     return decoded;
   }
 
-  void UpdateGpsStatus(const SentenceRecord&) override {}
-  void CountReception(const char* formatter, char channel) override {
-    ais::countReception(counters_, formatter, channel);
-  }
-
   const std::vector<Completed>& CompletedMessages() const { return completed_; }
-  const ais::ReceptionCounters& Counters() const { return counters_; }
+  const ais::ReceptionCounters& Counters() const { return ais_->Reception(); }
   const ais::TargetTable& Targets() const { return ais_->Targets(); }
   const DataStores& Stores() const { return stores_; }
 
@@ -127,11 +117,10 @@ class ToolIntake : public IntakeHandoff {
   }
 
  private:
-  FixedClock clock_;
+  FixedClock clock_{{2026, 5, 28, 20, 30, 0}};
   DataStores stores_{};
   std::unique_ptr<ais::AisDecoder> ais_;
   SentenceIntake intake_;
-  ais::ReceptionCounters counters_;
   std::vector<Completed> completed_;
 };
 

@@ -1,6 +1,6 @@
-#include "ais/clock.h"
+#include "codec/clock.h"
 
-namespace pelyx::ais {
+namespace pelyx {
 
 LocalTime SystemClock::Now() {
   std::time_t now = std::time(nullptr);
@@ -15,4 +15,4 @@ LocalTime SystemClock::Now() {
   return cached_;
 }
 
-}  // namespace pelyx::ais
+}  // namespace pelyx
