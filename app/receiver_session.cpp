@@ -65,16 +65,14 @@ static_assert(std::size(kConfigControlNames) ==
 // The window as the device configuration, the system check and the data log see it.
 class ReceiverSession::Adapters final : public config::ConfigForm,
                                         public config::ConfigPrompt,
+                                        public link::UserPrompt,
                                         public config::ConnectionControl,
                                         public link::ConnectionDevice,
                                         public views::SystemCheckHost,
                                         public views::LogPrompt,
                                         public views::LogView {
  public:
-  Adapters(TForm1& form, ReceiverSession& session)
-      : connectionForm(form), form_(form), session_(session) {}
-
-  FormConnection connectionForm;
+  Adapters(TForm1& form, ReceiverSession& session) : form_(form), session_(session) {}
 
   // ---- ConfigForm ----
   QObject* Control(config::ConfigControl control) const {
@@ -156,7 +154,8 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
     if (TfrmWaitingProgress* wait = form_.frmWaitingProgress) wait->HideProgress();
   }
 
-  // ---- ConfigPrompt and LogPrompt: the window's boxes ----
+  // ---- ConfigPrompt, UserPrompt and LogPrompt: the window's boxes, whichever prompt
+  // the window has now ----
   PromptAnswer Message(std::string_view text, std::string_view caption, PromptButtons buttons,
                        PromptIcon icon) override {
     return form_.Prompt().Message(text, caption, buttons, icon);
@@ -170,14 +169,17 @@ class ReceiverSession::Adapters final : public config::ConfigForm,
     dialog.proposedName = proposedName;
     return form_.Prompt().SaveFileName(dialog);
   }
+  std::optional<std::string> SaveFileName(const SaveFileDialogSetup& dialog) override {
+    return form_.Prompt().SaveFileName(dialog);
+  }
 
   // ---- ConnectionControl ----
   bool WriteLine(const char* bytes, size_t length) override {
     return session_.Connection().WriteLine(bytes, length);
   }
-  bool AutoDetectSelected() const override { return connectionForm.AutoModeChecked(); }
-  bool ConnectPressed() const override { return connectionForm.ConnectPressed(); }
-  void SetConnectPressed(bool down) override { connectionForm.SetConnectPressed(down); }
+  bool AutoDetectSelected() const override { return session_.Connection().AutoMode(); }
+  bool ConnectPressed() const override { return session_.Connection().ConnectPressed(); }
+  void SetConnectPressed(bool down) override { session_.Connection().SetConnectPressed(down); }
   void ToggleConnection() override { session_.Connection().ToggleConnection(); }
   void CloseLink() override { session_.Connection().CloseConnection(); }
   bool ReconnectLink() override { return session_.Connection().Reconnect(); }
@@ -262,9 +264,12 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
   deviceLines_ = std::make_unique<config::DeviceLineHandler>(
       product_, form.Identification, *capture_, restart_, *adapters_, *adapters_);
   connection_ = std::make_unique<link::ConnectionManager>(
-      *form.SerialComm, *ports_, adapters_->connectionForm, *adapters_, form.Identification,
+      *form.SerialComm, *ports_, *adapters_, form.Identification, *adapters_,
       [&form] { return std::make_unique<link::TTCPIPClientThread>(form.Dispatcher()); },
       [this](link::TTCPIPClientThread& client) { OnTcpDataReceived(client); });
+  connection_->SetChangeHandler(
+      [&form](const link::ConnectionDisplay& display) { form.RenderConnection(display); });
+  connection_->SetTextSource([&form] { return ConnectionTextsOf(form.MessageTexts); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
       std::make_unique<views::SystemCheck>(product_, stores_->gnss, reception_, *adapters_);
