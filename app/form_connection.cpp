@@ -21,191 +21,135 @@ QString FromUtf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+MessageId StatusText(link::LinkStatus status) {
+  switch (status) {
+    case link::LinkStatus::kConnecting:
+      return kMsgConnecting;
+    case link::LinkStatus::kConnected:
+      return kMsgConnected;
+    case link::LinkStatus::kDisconnect:
+      break;
+  }
+  return kMsgStatusDisconnect;
+}
+
+void SetEditText(QLineEdit* edit, const std::string& text) {
+  const QString value = FromUtf8(text);
+  if (edit->text() == value) return;
+  QSignalBlocker quiet(edit);
+  edit->setText(value);
+}
+
 }  // namespace
 
+link::ConnectionTexts ConnectionTextsOf(const MessageTable& texts) {
+  link::ConnectionTexts result;
+  result.NoSerialPortExist = texts[kMsgNoSerialPortExist];
+  result.AutoDetectTimeOut = texts[kMsgAutoDetectTimeOut];
+  result.ManualConnectTimeOut = texts[kMsgManualConnectTimeOut];
+  result.PortOpenError = texts[kMsgPortOpenError];
+  result.ConnectionChangeText = texts[kMsgConnectionChangeText];
+  result.CheckPortError = texts[kMsgCheckPortError];
+  result.WarningCaption = texts.WarningCaption();
+  result.ErrorCaption = texts.ErrorCaption();
+  return result;
+}
+
+void FormConnection::Render(const link::ConnectionDisplay& display) {
+  RenderPorts(display.ports);
+  RenderStatus(display);
+
+  form_.OpenPort->setChecked(display.connectPressed);
+  const int caption = display.disconnectCaption ? kMsgDisconnect : kMsgConnect;
+  if (!shown_ || form_.OpenPortTag() != caption) form_.SetConnectCaption(caption);
+
+  QRadioButton* mode = display.autoChecked ? form_.RadioButtonConnectionModeAuto
+                                           : form_.RadioButtonConnectionModeManual;
+  if (!mode->isChecked()) mode->setChecked(true);
+  if (!shown_ || shown_->serialSettingsEnabled != display.serialSettingsEnabled) {
+    form_.SetSerialSettingsEnabled(display.serialSettingsEnabled);
+  }
+
+  SetEditText(form_.LabelEditWiFi_TCP_IP, display.wifiAddress);
+  SetEditText(form_.LabelEditWiFi_Port, display.wifiPort);
+  form_.LabelEditWiFi_TCP_IP->setEnabled(display.wifiEditsEnabled);
+  form_.LabelEditWiFi_Port->setEnabled(display.wifiEditsEnabled);
+
+  QAction* item = display.linkItem == link::kWiFiLink ? form_.mnuWiFi : form_.mnuSerialPort;
+  if (!item->isChecked() || !shown_ || shown_->linkItem != display.linkItem) {
+    item->setChecked(true);
+    form_.ShowConnectionBox();
+  }
+
+  RenderTimers(display);
+  shown_ = display;
+}
+
 // The port list changes in code without raising the user's change handler.
-
-void FormConnection::ClearPortItems() {
-  QSignalBlocker quiet(form_.cbxComPort);
-  form_.cbxComPort->clear();
-}
-
-void FormConnection::AddPortItem(const std::string& text) {
-  QSignalBlocker quiet(form_.cbxComPort);
-  form_.cbxComPort->addItem(FromUtf8(text));
-}
-
-void FormConnection::SelectPortItem(int index) {
-  QSignalBlocker quiet(form_.cbxComPort);
-  if (index >= 0 && index < form_.cbxComPort->count()) form_.cbxComPort->setCurrentIndex(index);
-}
-
-std::string FormConnection::PortText() const {
-  return form_.cbxComPort->currentText().trimmed().toStdString();
-}
-
-void FormConnection::SetPortText(const std::string& text) {
-  QSignalBlocker quiet(form_.cbxComPort);
-  const int index = form_.cbxComPort->findText(FromUtf8(text));
-  if (index >= 0) {
-    form_.cbxComPort->setCurrentIndex(index);
-  } else if (text == link::kNoPortText) {
-    // Nothing selected: the box shows its "N/A" placeholder.
-    form_.cbxComPort->setCurrentIndex(-1);
-    if (form_.cbxComPort->isEditable()) form_.cbxComPort->setEditText(QString());
-  } else if (form_.cbxComPort->isEditable()) {
-    form_.cbxComPort->setEditText(FromUtf8(text));
+void FormConnection::RenderPorts(const link::PortForm& ports) {
+  QComboBox* box = form_.cbxComPort;
+  bool itemsChanged = box->count() != static_cast<int>(ports.portItems.size());
+  for (int i = 0; !itemsChanged && i < box->count(); ++i) {
+    itemsChanged = box->itemText(i) != FromUtf8(ports.portItems[static_cast<size_t>(i)]);
+  }
+  {
+    QSignalBlocker quiet(box);
+    if (itemsChanged) {
+      box->clear();
+      for (const std::string& item : ports.portItems) box->addItem(FromUtf8(item));
+    }
+    if (itemsChanged || box->currentText().trimmed() != FromUtf8(ports.portText)) {
+      if (ports.portIndex >= 0 && ports.portIndex < box->count()) {
+        box->setCurrentIndex(ports.portIndex);
+      } else if (ports.portText == link::kNoPortText) {
+        // Nothing selected: the box shows its "N/A" placeholder.
+        box->setCurrentIndex(-1);
+        if (box->isEditable()) box->setEditText(QString());
+      } else if (box->isEditable()) {
+        box->setEditText(FromUtf8(ports.portText));
+      }
+    }
+  }
+  if (ports.baudIndex >= 0 && ports.baudIndex < form_.cbxBaudRate->count() &&
+      form_.cbxBaudRate->currentIndex() != ports.baudIndex) {
+    form_.cbxBaudRate->setCurrentIndex(ports.baudIndex);
+  }
+  SetEditText(form_.EditAutoDetectComPort, ports.autoPortText);
+  SetEditText(form_.EditAutoDetectBaudRate, ports.autoBaudText);
+  QWidget* page =
+      ports.autoPage ? form_.TabSheetAutoConnectComPort : form_.TabSheetManualDetectComPort;
+  if (form_.PageControlDetectComPortMode->currentWidget() != page) {
+    form_.PageControlDetectComPortMode->setCurrentWidget(page);
   }
 }
 
-void FormConnection::SelectBaudItem(int index) {
-  if (index >= 0 && index < form_.cbxBaudRate->count()) form_.cbxBaudRate->setCurrentIndex(index);
+void FormConnection::RenderStatus(const link::ConnectionDisplay& display) {
+  const bool statusChanged =
+      !shown_ || shown_->status != display.status || shown_->deviceFrame != display.deviceFrame;
+  if (statusChanged) form_.ShowLinkStatus(display.deviceFrame, StatusText(display.status));
+  const bool animated = display.arrowsFrame != display.deviceFrame || display.statusRed;
+  const bool frameChanged = !shown_ || shown_->arrowsFrame != display.arrowsFrame ||
+                            shown_->statusRed != display.statusRed;
+  if (display.status == link::LinkStatus::kConnecting && animated &&
+      (statusChanged || frameChanged)) {
+    form_.ShowConnectingFrame(display.arrowsFrame, display.statusRed);
+  }
 }
 
-std::string FormConnection::BaudText() const {
-  return form_.cbxBaudRate->currentText().toStdString();
-}
-
-void FormConnection::SetAutoDetectPortText(const std::string& text) {
-  form_.EditAutoDetectComPort->setText(FromUtf8(text));
-}
-
-void FormConnection::SetAutoDetectBaudText(const std::string& text) {
-  form_.EditAutoDetectBaudRate->setText(FromUtf8(text));
-}
-
-void FormConnection::ShowAutoPage(bool autoPage) {
-  form_.PageControlDetectComPortMode->setCurrentWidget(
-      autoPage ? form_.TabSheetAutoConnectComPort : form_.TabSheetManualDetectComPort);
-}
-
-bool FormConnection::ConnectPressed() const {
-  return form_.OpenPort->isChecked();
-}
-
-void FormConnection::SetConnectPressed(bool down) {
-  form_.OpenPort->setChecked(down);
-}
-
-void FormConnection::SetConnectCaption(bool disconnect) {
-  form_.SetConnectCaption(disconnect ? kMsgDisconnect : kMsgConnect);
-}
-
-void FormConnection::ShowLinkStatus(int frame, link::LinkStatus status) {
-  MessageId text = kMsgStatusDisconnect;
-  if (status == link::LinkStatus::kConnecting) text = kMsgConnecting;
-  if (status == link::LinkStatus::kConnected) text = kMsgConnected;
-  form_.ShowLinkStatus(frame, text);
-}
-
-void FormConnection::ShowConnectingFrame(int frame, bool red) {
-  form_.ShowConnectingFrame(frame, red);
-}
-
-void FormConnection::SetSerialSettingsEnabled(bool enabled) {
-  form_.SetSerialSettingsEnabled(enabled);
-}
-
-bool FormConnection::AutoModeChecked() const {
-  return form_.RadioButtonConnectionModeAuto->isChecked();
-}
-
-bool FormConnection::SerialItemChecked() const {
-  return form_.mnuSerialPort->isChecked();
-}
-
-bool FormConnection::WiFiItemChecked() const {
-  return form_.mnuWiFi->isChecked();
-}
-
-void FormConnection::SelectLinkItem(uint8_t mode) {
-  (mode == 1 ? form_.mnuWiFi : form_.mnuSerialPort)->setChecked(true);
-  form_.ShowConnectionBox();
-}
-
-std::string FormConnection::WiFiAddressText() const {
-  return form_.LabelEditWiFi_TCP_IP->text().toStdString();
-}
-
-std::string FormConnection::WiFiPortText() const {
-  return form_.LabelEditWiFi_Port->text().toStdString();
-}
-
-void FormConnection::SetWiFiEditsEnabled(bool enabled) {
-  form_.LabelEditWiFi_TCP_IP->setEnabled(enabled);
-  form_.LabelEditWiFi_Port->setEnabled(enabled);
-}
-
-void FormConnection::SetSupervisionTimersRunning(bool running) {
+void FormConnection::RenderTimers(const link::ConnectionDisplay& display) {
+  const bool restarted = !shown_ || shown_->supervisionStarts != display.supervisionStarts;
   for (QTimer* timer : {form_.Timer1, form_.TimerConnection}) {
-    if (running) {
-      timer->start();
-    } else {
+    if (!display.supervisionTimersRunning) {
       timer->stop();
+    } else if (restarted || !timer->isActive()) {
+      timer->start();
     }
   }
-}
-
-void FormConnection::StartSystemCheckTimer() {
-  form_.TimerUpdateSysChk->start();
-}
-
-bool FormConnection::Show(link::ConnectionMessage message) {
-  const MessageTable& texts = form_.MessageTexts;
-  MessageId text = kMsgPortOpenError;
-  const std::string* caption = &texts.ErrorCaption();
-  PromptIcon icon = PromptIcon::kError;
-  PromptButtons buttons = PromptButtons::kOk;
-  switch (message) {
-    case link::ConnectionMessage::kNoSerialPortExist:
-      text = kMsgNoSerialPortExist;
-      caption = &texts.WarningCaption();
-      icon = PromptIcon::kWarning;
-      break;
-    case link::ConnectionMessage::kAutoDetectTimeOut:
-      text = kMsgAutoDetectTimeOut;
-      break;
-    case link::ConnectionMessage::kManualConnectTimeOut:
-      text = kMsgManualConnectTimeOut;
-      break;
-    case link::ConnectionMessage::kPortOpenError:
-      text = kMsgPortOpenError;
-      break;
-    case link::ConnectionMessage::kConnectionChange:
-      text = kMsgConnectionChangeText;
-      caption = &texts.WarningCaption();
-      icon = PromptIcon::kWarning;
-      buttons = PromptButtons::kOkCancel;
-      break;
+  if (display.systemCheckTimerRunning &&
+      (!shown_ || shown_->systemCheckStarts != display.systemCheckStarts ||
+       !form_.TimerUpdateSysChk->isActive())) {
+    form_.TimerUpdateSysChk->start();
   }
-  std::string shown = texts[text];
-  const link::ConnectionManager& connection = form_.Connection();
-  if (message == link::ConnectionMessage::kPortOpenError) {
-    // A cause the user can mend (a port the user may not open) goes on a line before
-    // the message, which then ends with the platform's error code.
-    if (!connection.OpenFailureText().empty()) {
-      shown = connection.OpenFailureText() + "\n" + shown +
-              " (Error: " + std::to_string(connection.OpenFailureError()) + ")";
-    }
-  } else if (message == link::ConnectionMessage::kNoSerialPortExist) {
-    // No port could be opened, and one of them is closed to this user.
-    if (!connection.OpenFailureText().empty()) {
-      shown = connection.OpenFailureText() + "\n" + shown;
-    }
-  }
-  return form_.Prompt().Message(shown, *caption, buttons, icon) == PromptAnswer::kOk;
-}
-
-bool FormConnection::AskForceConnect(const std::string& /*port*/) {
-  const MessageTable& texts = form_.MessageTexts;
-  return form_.Prompt().Message(texts[kMsgCheckPortError], texts.WarningCaption(),
-                                PromptButtons::kOkCancel,
-                                PromptIcon::kWarning) == PromptAnswer::kOk;
-}
-
-void FormConnection::ShowError(const std::string& text) {
-  form_.Prompt().Message(text, form_.MessageTexts.ErrorCaption(), PromptButtons::kOk,
-                         PromptIcon::kError);
 }
 
 }  // namespace pelyx::app

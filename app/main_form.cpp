@@ -28,6 +28,7 @@
 
 #include "app/core/settings.h"
 #include "app/dialogs.h"
+#include "app/form_connection.h"
 #include "app/pictures.h"
 #include "app/qt_ui_dispatcher.h"
 #include "app/qt_user_prompt.h"
@@ -1080,6 +1081,14 @@ void TForm1::SetSerialSettingsEnabled(bool enabled) {
 
 void TForm1::ResetLinkState() {
   Connection().ResetLinkState();
+  // Whatever the widgets were made to show, they show the idle state now.
+  connectionBox_ = std::make_unique<FormConnection>(*this);
+  connectionBox_->Render(Connection().Display());
+}
+
+void TForm1::RenderConnection(const link::ConnectionDisplay& display) {
+  if (!connectionBox_) connectionBox_ = std::make_unique<FormConnection>(*this);
+  connectionBox_->Render(display);
 }
 
 link::ConnectionManager& TForm1::Connection() {
@@ -1108,11 +1117,17 @@ void TForm1::ConnectHandlers() {
           linkItem(&link::ConnectionManager::mnuSerialPortClick));
   connect(mnuWiFi, &QAction::triggered, this, linkItem(&link::ConnectionManager::mnuWiFiClick));
   for (QRadioButton* mode : {RadioButtonConnectionModeAuto, RadioButtonConnectionModeManual}) {
-    connect(mode, &QRadioButton::clicked, this,
-            [&manager] { manager.RadioButtonConnectionModeClick(); });
+    connect(mode, &QRadioButton::clicked, this, [this, &manager] {
+      manager.RadioButtonConnectionModeClick(RadioButtonConnectionModeAuto->isChecked());
+    });
   }
-  connect(cbxComPort, &QComboBox::currentTextChanged, this,
-          [&manager] { manager.cbxComPortChange(); });
+  connect(cbxComPort, &QComboBox::currentTextChanged, this, [&manager](const QString& text) {
+    manager.cbxComPortChange(text.trimmed().toStdString());
+  });
+  connect(LabelEditWiFi_TCP_IP, &QLineEdit::textChanged, this,
+          [&manager](const QString& text) { manager.SetWiFiAddress(text.toStdString()); });
+  connect(LabelEditWiFi_Port, &QLineEdit::textChanged, this,
+          [&manager](const QString& text) { manager.SetWiFiPort(text.toStdString()); });
   connect(cbxBaudRate, qOverload<int>(&QComboBox::activated), this,
           [&manager](int index) { manager.cbxBaudRateChange(index); });
   GroupBoxWiFiConnectionMode->installEventFilter(this);

@@ -50,6 +50,7 @@ class TSnrChart;
 
 namespace pelyx::app {
 
+class FormConnection;
 class QtUiDispatcher;
 class QtUserPrompt;
 class ReceiverSession;
@@ -117,7 +118,10 @@ class TForm1 : public QMainWindow {
   void SetSerialSettingsEnabled(bool enabled);
   // The group box of the link checked in the Connection menu.
   void ShowConnectionBox();
+  // The connection state reset, and the connection box drawn anew.
   void ResetLinkState();
+  // The connection box brought to what the connection manager shows.
+  void RenderConnection(const link::ConnectionDisplay& display);
   // The connect button's caption := message entry `index` (0 Connect, 1 Disconnect),
   // kept as its tag.
   void SetConnectCaption(int index);
@@ -377,6 +381,7 @@ class TForm1 : public QMainWindow {
   void FormClose();
 
   QString programFolder_;
+  std::unique_ptr<FormConnection> connectionBox_;
   std::unique_ptr<ReceiverSession> session_;
   std::unique_ptr<QtUserPrompt> ownPrompt_;
   std::unique_ptr<QTranslator> toolkitTranslation_;  // installed while a language has one

@@ -42,16 +42,14 @@ QString FromDevice(std::string_view text) {
 
 // The window as the device configuration, the system check and the data log see it.
 class ReceiverSession::Adapters final : public config::ConfigPrompt,
+                                        public link::UserPrompt,
                                         public config::ConnectionControl,
                                         public link::ConnectionDevice,
                                         public views::SystemCheckHost,
                                         public views::LogPrompt,
                                         public views::LogView {
  public:
-  Adapters(TForm1& form, ReceiverSession& session)
-      : connectionForm(form), form_(form), session_(session) {}
-
-  FormConnection connectionForm;
+  Adapters(TForm1& form, ReceiverSession& session) : form_(form), session_(session) {}
 
   // ---- The device configuration's results on the window's controls ----
   void ShowProductInfoChange(const config::ProductInfoChange& c) {
@@ -107,7 +105,8 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
     box->setCurrentIndex(index < box->count() ? index : -1);
   }
 
-  // ---- ConfigPrompt and LogPrompt: the window's boxes ----
+  // ---- ConfigPrompt, UserPrompt and LogPrompt: the window's boxes, whichever prompt
+  // the window has now ----
   PromptAnswer Message(std::string_view text, std::string_view caption, PromptButtons buttons,
                        PromptIcon icon) override {
     return form_.Prompt().Message(text, caption, buttons, icon);
@@ -121,29 +120,29 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
     dialog.proposedName = proposedName;
     return form_.Prompt().SaveFileName(dialog);
   }
+  std::optional<std::string> SaveFileName(const SaveFileDialogSetup& dialog) override {
+    return form_.Prompt().SaveFileName(dialog);
+  }
 
   // ---- ConnectionControl ----
   bool WriteLine(const char* bytes, size_t length) override {
     return session_.Connection().WriteLine(bytes, length);
   }
-  bool AutoDetecting() const override { return connectionForm.AutoModeChecked(); }
+  bool AutoDetecting() const override { return session_.Connection().AutoMode(); }
   bool IsEngaged() const override { return session_.Connection().ConnectEngaged() == 1; }
   void ToggleConnection() override { session_.Connection().ToggleConnection(); }
   void CloseLink() override { session_.Connection().CloseConnection(); }
   bool ReconnectLink() override {
     const bool engaged = session_.Connection().Reconnect();
-    if (engaged) connectionForm.SetConnectPressed(true);
+    if (engaged) session_.Connection().SetConnectPressed(true);
     return engaged;
   }
   void SelectPortByName(std::string_view portName) override {
     session_.Connection().SelectPortByName(std::string(portName));
   }
   std::string RestartPortName() const override {
-    const QComboBox* list = form_.cbxComPort;
-    std::vector<std::string> items;
-    for (int i = 0; i < list->count(); ++i) items.push_back(list->itemText(i).toStdString());
-    return config::PortToRestart(list->currentText().trimmed().toStdString(), items,
-                                 list->currentIndex());
+    const link::PortForm& ports = session_.Connection().Display().ports;
+    return config::PortToRestart(ports.portText, ports.portItems, ports.portIndex);
   }
   void ShowPortOpenError() override {
     form_.Prompt().Message(form_.MessageTexts[kMsgPortOpenError], form_.MessageTexts.ErrorCaption(),
@@ -228,9 +227,12 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
         adapters_->ShowProductInfoChange(change);
       });
   connection_ = std::make_unique<link::ConnectionManager>(
-      *form.SerialComm, *ports_, adapters_->connectionForm, *adapters_, form.Identification,
+      *form.SerialComm, *ports_, *adapters_, form.Identification, *adapters_,
       [&form] { return std::make_unique<link::TTCPIPClientThread>(form.Dispatcher()); },
       [this](link::TTCPIPClientThread& client) { OnTcpDataReceived(client); });
+  connection_->SetChangeHandler(
+      [&form](const link::ConnectionDisplay& display) { form.RenderConnection(display); });
+  connection_->SetTextSource([&form] { return ConnectionTextsOf(form.MessageTexts); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
       std::make_unique<views::SystemCheck>(product_, Stores().gnss, Reception(), *adapters_);

@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "link/prompt.h"
+
 namespace pelyx::config {
 
-// The buttons, icon and answer of a message box, for every part of the program that asks
-// the user something.
-enum class PromptButtons { kOk, kOkCancel, kYesNo };
-enum class PromptIcon { kNone, kInformation, kWarning, kError, kQuestion };
-enum class PromptAnswer { kOk, kCancel, kYes, kNo };
+// The buttons, icon and answer of a message box: those of the program's one prompt.
+using link::PromptAnswer;
+using link::PromptButtons;
+using link::PromptIcon;
 
 // The window's modal message boxes and save-file dialog.
 class ConfigPrompt {

@@ -1,6 +1,7 @@
 #include "link/connection_manager.h"
 
 #include <charconv>
+#include <string>
 #include <utility>
 
 namespace pelyx::link {
@@ -26,17 +27,77 @@ TBaudRate RateOfBaudText(const std::string& text) {
 
 }  // namespace
 
-ConnectionManager::ConnectionManager(TComm& serial, PortEnumerator& ports, ConnectionForm& form,
-                                     ConnectionDevice& device, IdentificationState& state,
+PromptBox BoxOf(const ConnectionMessageBox& box, const ConnectionTexts& texts) {
+  PromptBox shown{texts.PortOpenError, texts.ErrorCaption, PromptButtons::kOk, PromptIcon::kError};
+  switch (box.message) {
+    case ConnectionMessage::kNone:
+      shown.text.clear();
+      break;
+    case ConnectionMessage::kNoSerialPortExist:
+      shown.text = texts.NoSerialPortExist;
+      shown.caption = texts.WarningCaption;
+      shown.icon = PromptIcon::kWarning;
+      // No port could be opened, and one of them is closed to this user.
+      if (!box.cause.empty()) shown.text = box.cause + "\n" + shown.text;
+      break;
+    case ConnectionMessage::kAutoDetectTimeOut:
+      shown.text = texts.AutoDetectTimeOut;
+      break;
+    case ConnectionMessage::kManualConnectTimeOut:
+      shown.text = texts.ManualConnectTimeOut;
+      break;
+    case ConnectionMessage::kPortOpenError:
+      if (!box.cause.empty()) {
+        shown.text = box.cause + "\n" + shown.text + " (Error: " + std::to_string(box.error) + ")";
+      }
+      break;
+    case ConnectionMessage::kConnectionChange:
+      shown.text = texts.ConnectionChangeText;
+      shown.caption = texts.WarningCaption;
+      shown.buttons = PromptButtons::kOkCancel;
+      shown.icon = PromptIcon::kWarning;
+      break;
+    case ConnectionMessage::kForceConnect:
+      shown.text = texts.CheckPortError;
+      shown.caption = texts.WarningCaption;
+      shown.buttons = PromptButtons::kOkCancel;
+      shown.icon = PromptIcon::kWarning;
+      break;
+    case ConnectionMessage::kSerialError:
+      shown.text = box.text;
+      break;
+  }
+  return shown;
+}
+
+class ConnectionManager::ChangeScope {
+ public:
+  explicit ChangeScope(ConnectionManager& manager) : manager_(manager) { ++manager_.notifying_; }
+  ~ChangeScope() {
+    if (--manager_.notifying_ == 0) manager_.NotifyChange();
+  }
+  ChangeScope(const ChangeScope&) = delete;
+  ChangeScope& operator=(const ChangeScope&) = delete;
+
+ private:
+  ConnectionManager& manager_;
+};
+
+ConnectionManager::ConnectionManager(TComm& serial, PortEnumerator& ports, ConnectionDevice& device,
+                                     IdentificationState& state, UserPrompt& prompt,
                                      ClientFactory makeClient, ClientDataHandler onClientData)
     : serial_(serial),
       detectionPort_(serial),
       ports_(ports),
-      form_(form),
       device_(device),
       state_(state),
       makeClient_(std::move(makeClient)),
-      onClientData_(std::move(onClientData)) {
+      onClientData_(std::move(onClientData)),
+      prompt_(prompt) {
+  const ConnectionSettings defaults;
+  display_.wifiAddress = defaults.wifiAddress;
+  display_.wifiPort = defaults.wifiPort;
+  notified_ = display_;
   serial_.OnHangUp = [this](TThreadComm&) { PortHungUp(); };
 }
 
@@ -45,27 +106,102 @@ ConnectionManager::~ConnectionManager() {
 }
 
 void ConnectionManager::Start() {
-  RescanPorts(ports_, lists_, form_);
-  form_.SelectBaudItem(0);
-  form_.ShowAutoPage(false);
+  ChangeScope change(*this);
+  RescanPorts(ports_, lists_, display_.ports);
+  display_.ports.SelectBaudItem(0);
+  display_.ports.ShowAutoPage(false);
   ResetLinkState();
-  form_.SelectLinkItem(linkMode_);
+  // The first notice renders everything.
+  notified_ = display_;
+  if (onChange_) onChange_(display_);
+}
+
+// ---- Settings and display ------------------------------------------------------------
+
+ConnectionSettings ConnectionManager::Settings() const {
+  ConnectionSettings settings;
+  settings.link = display_.linkItem;
+  settings.autoMode = display_.autoChecked;
+  settings.port = display_.ports.portText;
+  settings.baudEntry = display_.ports.baudIndex;
+  settings.wifiAddress = display_.wifiAddress;
+  settings.wifiPort = display_.wifiPort;
+  return settings;
+}
+
+void ConnectionManager::SetSettings(const ConnectionSettings& settings) {
+  ChangeScope change(*this);
+  if (connectEngaged_ == 1) return;
+  display_.linkItem = settings.link == kWiFiLink ? kWiFiLink : kSerialLink;
+  display_.autoChecked = settings.autoMode;
+  display_.ports.SelectBaudItem(settings.baudEntry);
+  display_.wifiAddress = settings.wifiAddress;
+  display_.wifiPort = settings.wifiPort;
+  if (settings.port != display_.ports.portText) cbxComPortChange(settings.port);
+}
+
+void ConnectionManager::SetWiFiAddress(const std::string& text) {
+  ChangeScope change(*this);
+  display_.wifiAddress = text;
+}
+
+void ConnectionManager::SetWiFiPort(const std::string& text) {
+  ChangeScope change(*this);
+  display_.wifiPort = text;
+}
+
+void ConnectionManager::NotifyChange() {
+  if (display_ == notified_) return;
+  notified_ = display_;
+  if (onChange_) onChange_(display_);
+}
+
+bool ConnectionManager::Show(ConnectionMessageBox box) {
+  display_.message = std::move(box);
+  ++display_.messagesShown;
+  NotifyChange();
+  const PromptBox shown = BoxOf(display_.message, texts_ ? texts_() : ConnectionTexts{});
+  return prompt_.Message(shown.text, shown.caption, shown.buttons, shown.icon) == PromptAnswer::kOk;
+}
+
+void ConnectionManager::ShowLinkStatus(int frame, LinkStatus status) {
+  display_.deviceFrame = frame;
+  display_.arrowsFrame = frame;
+  display_.status = status;
+  display_.statusRed = false;
+}
+
+void ConnectionManager::SetSupervisionTimersRunning(bool running) {
+  if (running) ++display_.supervisionStarts;
+  display_.supervisionTimersRunning = running;
+}
+
+void ConnectionManager::SetConnectPressed(bool down) {
+  ChangeScope change(*this);
+  display_.connectPressed = down;
 }
 
 // ---- Handlers -------------------------------------------------------------------
 
 void ConnectionManager::Guarded(const std::function<void()>& handler) {
+  ChangeScope change(*this);
   ReleaseEndedClient();
   try {
     handler();
   } catch (const CommException& e) {
     // The handler that raised ends here, as an unhandled exception would end it; the
     // user reads the component's text.
-    form_.ShowError(e.what());
+    ConnectionMessageBox box;
+    box.message = ConnectionMessage::kSerialError;
+    box.text = e.what();
+    Show(std::move(box));
   }
 }
 
 void ConnectionManager::OpenPortClick() {
+  ChangeScope change(*this);
+  // The toggle button moves before its handler runs.
+  display_.connectPressed = !display_.connectPressed;
   Guarded([this] { ToggleConnection(); });
 }
 
@@ -78,58 +214,66 @@ void ConnectionManager::Timer1Timer() {
 }
 
 void ConnectionManager::TimerConnectionTimer() {
+  ChangeScope change(*this);
   if (state_.DeviceIdentified) {
-    if (form_.SerialItemChecked() && serial_.IsOpen()) {
+    if (LinkMode() == kSerialLink && serial_.IsOpen()) {
       identifiedPort_ = PortNameOfDevice(serial_.DeviceName());
     }
-    form_.ShowLinkStatus(1, LinkStatus::kConnected);
+    ShowLinkStatus(1, LinkStatus::kConnected);
     animationFrame_ = 2;
-    form_.SetSupervisionTimersRunning(false);
-    form_.StartSystemCheckTimer();
+    SetSupervisionTimersRunning(false);
+    display_.systemCheckTimerRunning = true;
+    ++display_.systemCheckStarts;
   } else {
     AnimateLinkStatus();
   }
 }
 
-void ConnectionManager::RadioButtonConnectionModeClick() {
-  SwitchConnectionMode(form_.AutoModeChecked(), ports_, lists_, form_);
+void ConnectionManager::RadioButtonConnectionModeClick(bool autoChecked) {
+  ChangeScope change(*this);
+  display_.autoChecked = autoChecked;
+  SwitchConnectionMode(autoChecked, ports_, lists_, display_.ports);
 }
 
-void ConnectionManager::cbxComPortChange() {
-  if (!serial_.IsOpen()) serial_.SetDeviceName(DeviceName(form_.PortText()));
+void ConnectionManager::cbxComPortChange(const std::string& text) {
+  ChangeScope change(*this);
+  display_.ports.SetPortText(text);
+  if (!serial_.IsOpen()) serial_.SetDeviceName(DeviceName(display_.ports.PortText()));
 }
 
 void ConnectionManager::cbxBaudRateChange(int position) {
-  Guarded([&] { SelectBaudEntry(position, form_, detectionPort_); });
+  Guarded([&] { SelectBaudEntry(position, display_.ports, detectionPort_); });
 }
 
 void ConnectionManager::GroupBoxWiFiConnectionModeDblClick() {
+  ChangeScope change(*this);
   if (++wifiClicks_ >= kWiFiUnlockClicks) {
     wifiClicks_ = 0;
     wifiUnlocked_ = !wifiUnlocked_;
   }
-  form_.SetWiFiEditsEnabled(wifiUnlocked_);
+  display_.wifiEditsEnabled = wifiUnlocked_;
 }
 
 void ConnectionManager::DevicesChanged() {
   Guarded([this] {
     if (lists_.FoundPortCount() > 0) {
-      form_.SelectPortItem(0);
+      display_.ports.SelectPortItem(0);
     } else {
-      form_.SetPortText(kNoPortText);
+      display_.ports.SetPortText(kNoPortText);
     }
-    RescanPorts(ports_, lists_, form_);
+    RescanPorts(ports_, lists_, display_.ports);
     CheckCurrentPort();
   });
 }
 
 void ConnectionManager::DeviceArrived() {
-  RescanPorts(ports_, lists_, form_);
+  ChangeScope change(*this);
+  RescanPorts(ports_, lists_, display_.ports);
 }
 
 void ConnectionManager::DeviceRemoved() {
   Guarded([this] {
-    RescanPorts(ports_, lists_, form_);
+    RescanPorts(ports_, lists_, display_.ports);
     CheckCurrentPort();
   });
 }
@@ -142,31 +286,32 @@ void ConnectionManager::PortHungUp() {
     // attempt on a chosen port ends as well. A port the detection is only trying is
     // closed and counts as failed for this attempt: the rotation moves on at its next
     // tick, over the port list it started with.
-    if (form_.SerialItemChecked() && connectEngaged_ == 1 && form_.AutoModeChecked() &&
+    if (LinkMode() == kSerialLink && connectEngaged_ == 1 && AutoMode() &&
         state_.LinkState == TLinkState::Identifying && !state_.DeviceIdentified) {
       detector_.PortFailed(PortNameOfDevice(serial_.DeviceName()));
       serial_.Close();
       return;
     }
-    RescanPorts(ports_, lists_, form_);
-    if (!form_.SerialItemChecked() || connectEngaged_ != 1) return;
-    const bool attemptOnChosenPort =
-        state_.LinkState == TLinkState::Identifying && !form_.AutoModeChecked();
+    RescanPorts(ports_, lists_, display_.ports);
+    if (!LinkMode() == kSerialLink || connectEngaged_ != 1) return;
+    const bool attemptOnChosenPort = state_.LinkState == TLinkState::Identifying && !AutoMode();
     if (!state_.DeviceIdentified && !attemptOnChosenPort) return;
-    form_.NotePortHungUp(serial_.DeviceName());
+    if (OnPortHungUp) OnPortHungUp(serial_.DeviceName());
     ToggleConnection();
   });
 }
 
 void ConnectionManager::FormClose() {
+  ChangeScope change(*this);
   if (serial_.IsOpen()) serial_.Close();
 }
 
 // ---- Connecting and disconnecting ---------------------------------------------------
 
 void ConnectionManager::ToggleConnection() {
-  if (form_.SerialItemChecked()) ToggleSerialLink();
-  if (form_.WiFiItemChecked()) ToggleWiFiLink();
+  ChangeScope change(*this);
+  if (LinkMode() == kSerialLink) ToggleSerialLink();
+  if (LinkMode() == kWiFiLink) ToggleWiFiLink();
 }
 
 void ConnectionManager::CloseConnection() {
@@ -178,44 +323,45 @@ void ConnectionManager::CloseConnection() {
 bool ConnectionManager::Reconnect() {
   Guarded([this] {
     if (connectEngaged_ == 1) return;
-    if (form_.SerialItemChecked()) {
+    if (LinkMode() == kSerialLink) {
       // A port left open without a connection would turn the toggle into a release.
       if (serial_.IsOpen()) serial_.Close();
-      if (form_.AutoModeChecked()) detector_.StartAt(identifiedPort_);
+      if (AutoMode()) detector_.StartAt(identifiedPort_);
     }
     // As a click would: the button goes down before the connection starts, so that a
     // Cancel to a question ends the attempt.
-    form_.SetConnectPressed(true);
+    display_.connectPressed = true;
     reconnecting_ = true;
     ToggleConnection();
   });
   reconnecting_ = false;
-  if (connectEngaged_ != 1) form_.SetConnectPressed(false);
+  if (connectEngaged_ != 1) SetConnectPressed(false);
   return connectEngaged_ == 1;
 }
 
 void ConnectionManager::ResetLinkState() {
+  ChangeScope change(*this);
   state_.LinkState = TLinkState::Idle;
   state_.TickCount = 0;
-  form_.SetAutoDetectPortText("");
-  form_.SetAutoDetectBaudText("");
+  display_.ports.SetAutoDetectPortText("");
+  display_.ports.SetAutoDetectBaudText("");
   state_.DeviceIdentified = false;
-  form_.SetSupervisionTimersRunning(false);
-  form_.ShowLinkStatus(0, LinkStatus::kDisconnect);
-  form_.SetSerialSettingsEnabled(true);
+  SetSupervisionTimersRunning(false);
+  ShowLinkStatus(0, LinkStatus::kDisconnect);
+  display_.serialSettingsEnabled = true;
   device_.ClearStaticCapture();
 }
 
 void ConnectionManager::ToggleSerialLink() {
   if (connectEngaged_ == 1) {
     connectEngaged_ = 0;
-    form_.SetConnectPressed(false);
+    display_.connectPressed = false;
     if (serial_.IsOpen()) serial_.Close();
   } else if (!serial_.IsOpen()) {
     connectEngaged_ = 1;
   } else {
     connectEngaged_ = 0;
-    form_.SetConnectPressed(false);
+    display_.connectPressed = false;
   }
   ResetLinkState();
 
@@ -223,41 +369,44 @@ void ConnectionManager::ToggleSerialLink() {
     // A new attempt owes nothing to how the last one ended.
     abortRequested_ = false;
     device_.AdvanceIdentification();
-    if (!form_.AutoModeChecked()) {
-      const std::string chosen = form_.PortText();
+    if (!AutoMode()) {
+      const std::string chosen = display_.ports.PortText();
       // The reconnection after a restart goes to the port the user connected to before;
       // the answer to its question stands.
       const bool answered = reconnecting_ && chosen == confirmedPort_;
       const int answer = answered ? 1 : ConfirmManualPort(lists_, chosen, [&] {
-        return form_.AskForceConnect(chosen);
+        ConnectionMessageBox box;
+        box.message = ConnectionMessage::kForceConnect;
+        box.port = chosen;
+        return Show(std::move(box));
       });
-      if (answer == 2 && form_.ConnectPressed()) {
+      if (answer == 2 && display_.connectPressed) {
         connectEngaged_ = 0;
-        form_.SetConnectPressed(false);
+        display_.connectPressed = false;
         return;
       }
       if (answer == 1) confirmedPort_ = chosen;
     } else {
-      PrepareAutoDetection(ports_, lists_, form_);
+      PrepareAutoDetection(ports_, lists_, display_.ports);
     }
-    form_.SetConnectCaption(true);
+    display_.disconnectCaption = true;
     SuperviseStep();
     ++state_.TickCount;
-    form_.SetSupervisionTimersRunning(true);
-    form_.ShowLinkStatus(1, LinkStatus::kConnecting);
-    form_.SetSerialSettingsEnabled(false);
+    SetSupervisionTimersRunning(true);
+    ShowLinkStatus(1, LinkStatus::kConnecting);
+    display_.serialSettingsEnabled = false;
   } else {
-    form_.SetConnectCaption(false);
-    form_.SetSupervisionTimersRunning(false);
-    form_.ShowLinkStatus(0, LinkStatus::kDisconnect);
-    form_.SetSerialSettingsEnabled(true);
+    display_.disconnectCaption = false;
+    SetSupervisionTimersRunning(false);
+    ShowLinkStatus(0, LinkStatus::kDisconnect);
+    display_.serialSettingsEnabled = true;
   }
 }
 
 void ConnectionManager::ToggleWiFiLink() {
   if (tcpClient_ == nullptr && connectEngaged_ == 1) return;
-  const std::string address = form_.WiFiAddressText();
-  const int32_t port = WiFiPortNumber(form_.WiFiPortText());
+  const std::string address = display_.wifiAddress;
+  const int32_t port = WiFiPortNumber(display_.wifiPort);
   if (address.empty() || address.size() > static_cast<size_t>(TTCPIPClientThread::kMaxHostLength) ||
       port < 0) {
     return;
@@ -289,13 +438,14 @@ void ConnectionManager::ToggleWiFiLink() {
 
 void ConnectionManager::SetWiFiEngaged(bool on) {
   connectEngaged_ = on ? 1 : 0;
-  form_.SetConnectCaption(on);
-  form_.SetConnectPressed(on);
-  form_.SetSupervisionTimersRunning(on);
-  form_.ShowLinkStatus(on ? 1 : 0, on ? LinkStatus::kConnecting : LinkStatus::kDisconnect);
+  display_.disconnectCaption = on;
+  display_.connectPressed = on;
+  SetSupervisionTimersRunning(on);
+  ShowLinkStatus(on ? 1 : 0, on ? LinkStatus::kConnecting : LinkStatus::kDisconnect);
 }
 
 void ConnectionManager::OnTcpClosed() {
+  ChangeScope change(*this);
   SetWiFiEngaged(false);
   // The client may be inside one of its own calls (Disconnect raises this handler):
   // it is freed later, by ReleaseEndedClient.
@@ -311,7 +461,14 @@ void ConnectionManager::ReleaseEndedClient() {
 void ConnectionManager::Fail(ConnectionMessage message) {
   state_.LinkState = TLinkState::Idle;
   abortRequested_ = true;
-  form_.Show(message);
+  ConnectionMessageBox box;
+  box.message = message;
+  if (message == ConnectionMessage::kPortOpenError ||
+      message == ConnectionMessage::kNoSerialPortExist) {
+    box.cause = openFailureText_;
+    box.error = openFailureError_;
+  }
+  Show(std::move(box));
 }
 
 void ConnectionManager::SuperviseStep() {
@@ -324,7 +481,7 @@ void ConnectionManager::SuperviseStep() {
       }
       break;
     case TLinkState::Identifying:
-      if (form_.AutoModeChecked()) {
+      if (AutoMode()) {
         if (state_.TickCount == 0) {
           tickLimit_ = AutoDetectTickLimit(lists_.OpenablePortCount());
           if (lists_.OpenablePortCount() <= 0) {
@@ -338,15 +495,20 @@ void ConnectionManager::SuperviseStep() {
           return;
         }
         AutoDetector::StepResult step =
-            detector_.Step(state_.TickCount, state_.DeviceIdentified, lists_, detectionPort_, form_,
-                           [this] { return device_.RequestProductInfo(); });
-        if (!step.openError.empty()) form_.ShowError(step.openError);
+            detector_.Step(state_.TickCount, state_.DeviceIdentified, lists_, detectionPort_,
+                           display_.ports, [this] { return device_.RequestProductInfo(); });
+        if (!step.openError.empty()) {
+          ConnectionMessageBox box;
+          box.message = ConnectionMessage::kSerialError;
+          box.text = step.openError;
+          Show(std::move(box));
+        }
       } else {
         if (state_.TickCount == 0) {
           tickLimit_ = kManualTickLimit;
-          if (form_.SerialItemChecked() && !serial_.IsOpen()) {
-            serial_.SetBaudRate(RateOfBaudText(form_.BaudText()));
-            serial_.SetDeviceName(DeviceName(form_.PortText()));
+          if (LinkMode() == kSerialLink && !serial_.IsOpen()) {
+            serial_.SetBaudRate(RateOfBaudText(display_.ports.BaudText()));
+            serial_.SetDeviceName(DeviceName(display_.ports.PortText()));
             serial_.Open();
             if (!serial_.IsOpen()) {
               openFailureError_ = serial_.LastOpenError();
@@ -384,7 +546,7 @@ void ConnectionManager::ManualWaitStep() {
 }
 
 void ConnectionManager::WiFiSuperviseStep() {
-  if (!form_.WiFiItemChecked() || tcpClient_ == nullptr || state_.TickCount < 1) return;
+  if (LinkMode() != kWiFiLink || tcpClient_ == nullptr || state_.TickCount < 1) return;
   // Before the bridge has been reached (or once it refused) nothing can be sent: the
   // query waits for the connection, and the deadline runs on.
   const bool reached = !tcpClient_->Connecting() && tcpClient_->ConnectError() == 0;
@@ -404,7 +566,9 @@ void ConnectionManager::AnimateLinkStatus() {
   }
   animationFrame_ += rising_ ? 1 : -1;
   blinkPhase_ = blinkPhase_ >= 7 ? 0 : blinkPhase_ + 1;
-  form_.ShowConnectingFrame(animationFrame_, blinkPhase_ < 3);
+  display_.arrowsFrame = animationFrame_;
+  display_.statusRed = blinkPhase_ < 3;
+  display_.status = LinkStatus::kConnecting;
 }
 
 // ---- Writing ------------------------------------------------------------------------
@@ -412,12 +576,12 @@ void ConnectionManager::AnimateLinkStatus() {
 bool ConnectionManager::WriteLine(const char* bytes, size_t length) {
   if (length == 0 || length > static_cast<size_t>(INT32_MAX)) return false;
   const auto n = static_cast<int32_t>(length);
-  if (form_.SerialItemChecked()) {
+  if (LinkMode() == kSerialLink) {
     if (!serial_.IsOpen()) return false;
     // A line written in part lost bytes of its command: that is no success.
     return serial_.Write(bytes, n) == n;
   }
-  if (form_.WiFiItemChecked()) {
+  if (LinkMode() == kWiFiLink) {
     if (tcpClient_ == nullptr) return false;
     // While the bridge is still being reached, or after it refused, nothing is sent and
     // nothing is reported as written; the attempt goes on until its deadline.
@@ -431,22 +595,22 @@ bool ConnectionManager::WriteLine(const char* bytes, size_t length) {
 // ---- The Connection menu and the port list -------------------------------------------
 
 void ConnectionManager::SelectLinkMode(uint8_t mode) {
-  if (mode == linkMode_) return;
+  ChangeScope change(*this);
+  if (mode == LinkMode()) return;
   if (connectEngaged_ == 1) {
-    if (!form_.Show(ConnectionMessage::kConnectionChange)) {
-      form_.SelectLinkItem(linkMode_);  // the old choice stays
-      return;
-    }
+    ConnectionMessageBox box;
+    box.message = ConnectionMessage::kConnectionChange;
+    if (!Show(std::move(box))) return;  // the old choice stays
     Guarded([this] { ToggleConnection(); });
   }
-  form_.SelectLinkItem(mode);
-  linkMode_ = mode;
+  display_.linkItem = mode;
 }
 
 void ConnectionManager::SelectPortByName(const std::string& portName) {
+  ChangeScope change(*this);
   for (int i = 0; i < lists_.FoundPortCount(); ++i) {
     if (lists_.FoundPorts[static_cast<size_t>(i)] == portName) {
-      form_.SelectPortItem(i);
+      display_.ports.SelectPortItem(i);
       return;
     }
   }
@@ -456,7 +620,7 @@ void ConnectionManager::CheckCurrentPort() {
   if (!state_.DeviceIdentified) return;
   // Only the serial link has a port that can go away; a Wi-Fi link is not ended by a
   // serial adapter that is unplugged.
-  if (!form_.SerialItemChecked()) return;
+  if (LinkMode() != kSerialLink) return;
   if (!lists_.IsFound(PortNameOfDevice(serial_.DeviceName()))) ToggleConnection();
 }
 

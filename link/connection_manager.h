@@ -2,11 +2,14 @@
 // the whole run, one TCP client per Wi-Fi connection), opens, identifies, supervises and
 // closes them, animates the connection display, and writes every outgoing line.
 //
-// It knows no toolkit. It reads and writes the controls it drives through
-// `ConnectionForm` (the main window implements it with its widgets, the tests with plain
-// state), asks the device configuration for the identification query through
-// `ConnectionDevice`, and its timer handlers are plain methods: the window's timers call
-// them, the tests step them tick by tick.
+// It knows no toolkit and reads no control. The caller sets the connection settings
+// (`ConnectionSettings`) as the user changes them and calls the handlers; the manager
+// keeps what the window shows as plain data (`ConnectionDisplay`) and tells the caller
+// when it changed, so that the window renders it into its widgets. Its message boxes go
+// to the program's one prompt (`UserPrompt`), which returns the user's answer. It asks
+// the device configuration for the identification query through `ConnectionDevice`, and
+// its timer handlers are plain methods: the window's timers call them, the tests step
+// them tick by tick.
 //
 // Everything here runs on the user-interface thread.
 #pragma once
@@ -19,6 +22,7 @@
 
 #include "link/comm.h"
 #include "link/ports.h"
+#include "link/prompt.h"
 #include "link/tcp_client.h"
 
 namespace pelyx::link {
@@ -35,54 +39,112 @@ struct IdentificationState {
 // The text the connection status label shows.
 enum class LinkStatus { kDisconnect, kConnecting, kConnected };
 
+// The link chosen in the Connection menu (LinkMode).
+inline constexpr uint8_t kSerialLink = 0;
+inline constexpr uint8_t kWiFiLink = 1;
+
+// The connection settings as the user has set them: the caller sets them (or one field)
+// when the user changes a control; the manager never reads a control.
+struct ConnectionSettings {
+  uint8_t link = kSerialLink;               // the Connection menu: kSerialLink or kWiFiLink
+  bool autoMode = false;                    // RadioButtonConnectionModeAuto (else Manual)
+  std::string port;                         // the text of cbxComPort: its selected entry or typed
+  int baudEntry = 0;                        // the selected entry of cbxBaudRate (kBaudRateItems)
+  std::string wifiAddress = "192.168.2.1";  // LabelEditWiFi_TCP_IP
+  std::string wifiPort = "3333";            // LabelEditWiFi_Port
+
+  bool operator==(const ConnectionSettings&) const = default;
+};
+
 // The message boxes of the connection manager.
 enum class ConnectionMessage {
+  kNone,
   kNoSerialPortExist,     // warning, OK
   kAutoDetectTimeOut,     // error, OK
   kManualConnectTimeOut,  // error, OK
   kPortOpenError,         // error, OK
   kConnectionChange,      // warning, OK and Cancel
+  kForceConnect,          // CheckPortError for `port`: warning, OK and Cancel
+  kSerialError,           // the text of an exception the serial component raised: error, OK
 };
 
-// The controls of the connection settings and the connection display.
-class ConnectionForm : public PortForm {
- public:
-  // OpenPort: a toggle button whose caption is "Connect" or "Disconnect".
-  virtual bool ConnectPressed() const = 0;
-  virtual void SetConnectPressed(bool down) = 0;
-  virtual void SetConnectCaption(bool disconnect) = 0;
-  // Frame `frame` of both connection pictures and the status label: greyed for
-  // kDisconnect, black for kConnecting, blue for kConnected.
-  virtual void ShowLinkStatus(int frame, LinkStatus status) = 0;
-  // The animation while connecting: frame `frame` of the arrows, the label reading
-  // "Connecting..." in red (`red`) or black.
-  virtual void ShowConnectingFrame(int frame, bool red) = 0;
+// One message box: which, and what it is about.
+struct ConnectionMessageBox {
+  ConnectionMessage message = ConnectionMessage::kNone;
+  std::string port;  // kForceConnect: the port the user chose
+  std::string text;  // kSerialError: the exception's text
+  // kPortOpenError and kNoSerialPortExist: the cause the user can mend (OpenFailureCause)
+  // and the errno of the failed open; empty and 0 when none.
+  std::string cause;
+  int error = 0;
+
+  bool operator==(const ConnectionMessageBox&) const = default;
+};
+
+// The texts of the manager's boxes (entries of the message table; English defaults).
+struct ConnectionTexts {
+  std::string NoSerialPortExist = "All serial ports are occupied or no existing!";
+  std::string AutoDetectTimeOut = "Serial port detecting failed!";
+  std::string ManualConnectTimeOut = "Serial port connection time out!";
+  std::string PortOpenError = "Serial port open error! Please check!";
+  std::string ConnectionChangeText = "Device is connected. Do you want to disconnect?";
+  std::string CheckPortError =
+      "Note! Any force connect this serial port may cause unpredictable mistakes. Continue?";
+  std::string WarningCaption = "Warning";
+  std::string ErrorCaption = "Error";
+};
+
+// A message box as the prompt shows it.
+struct PromptBox {
+  std::string text;
+  std::string caption;
+  PromptButtons buttons = PromptButtons::kOk;
+  PromptIcon icon = PromptIcon::kNone;
+};
+
+// The text, caption, buttons and icon of `box`. A cause the user can mend (a port the
+// user may not open) goes on a line before the message; for a failed open the message
+// then ends with the platform's error code.
+PromptBox BoxOf(const ConnectionMessageBox& box, const ConnectionTexts& texts);
+
+// What the window shows of the connection, as plain data.
+struct ConnectionDisplay {
+  // LabelConnectionStatus: greyed for kDisconnect, black for kConnecting (red while
+  // `statusRed` during the animation), blue for kConnected.
+  LinkStatus status = LinkStatus::kDisconnect;
+  bool statusRed = false;
+  // The frames of ImageConnectToDevice (0 idle, 1 connecting or connected) and of
+  // ImageConnectTwoWay (0 idle, 1 started, 2..7 the animation).
+  int deviceFrame = 0;
+  int arrowsFrame = 0;
+  // OpenPort: its caption ("Disconnect" when true, else "Connect") and whether it is down.
+  bool disconnectCaption = false;
+  bool connectPressed = false;
   // The serial group box, both mode radio buttons and both combo boxes.
-  virtual void SetSerialSettingsEnabled(bool enabled) = 0;
-  // RadioButtonConnectionModeAuto is checked (else Manual is).
-  virtual bool AutoModeChecked() const = 0;
-  // The Connection menu: which item is checked; checking one and showing its group box
-  // (GroupBoxSerialConnectionMode for 0, GroupBoxWiFiConnectionMode for 1).
-  virtual bool SerialItemChecked() const = 0;
-  virtual bool WiFiItemChecked() const = 0;
-  virtual void SelectLinkItem(uint8_t mode) = 0;
-  // LabelEditWiFi_TCP_IP and LabelEditWiFi_Port.
-  virtual std::string WiFiAddressText() const = 0;
-  virtual std::string WiFiPortText() const = 0;
-  virtual void SetWiFiEditsEnabled(bool enabled) = 0;
-  // Timer1 and TimerConnection run or stop together.
-  virtual void SetSupervisionTimersRunning(bool running) = 0;
-  // TimerUpdateSysChk starts (it is never stopped again).
-  virtual void StartSystemCheckTimer() = 0;
-  // A message box; true when the user answered OK.
-  virtual bool Show(ConnectionMessage message) = 0;
-  // The force-connect question for a typed port that is not openable; true for OK.
-  virtual bool AskForceConnect(const std::string& port) = 0;
-  // The text of an exception the serial component raised, in an error box.
-  virtual void ShowError(const std::string& text) = 0;
-  // The connected serial port `deviceName` hung up; the link is ended right after, as
-  // for the removal of the port. The window shows nothing more than the ended link.
-  virtual void NotePortHungUp(const std::string& /*deviceName*/) {}
+  bool serialSettingsEnabled = true;
+  // RadioButtonConnectionModeAuto is checked (else Manual).
+  bool autoChecked = false;
+  // The port list, the baud-rate list, the Auto page's edits and the page shown.
+  PortForm ports;
+  // LabelEditWiFi_TCP_IP and LabelEditWiFi_Port: their texts and whether they are enabled.
+  std::string wifiAddress;
+  std::string wifiPort;
+  bool wifiEditsEnabled = false;
+  // The Connection menu's checked item, whose group box shows.
+  uint8_t linkItem = kSerialLink;
+  // Timer1 and TimerConnection run (together); `supervisionStarts` counts the times they
+  // were started, each start counting its interval anew.
+  bool supervisionTimersRunning = false;
+  int supervisionStarts = 0;
+  // TimerUpdateSysChk runs (it is never stopped again); `systemCheckStarts` counts its
+  // starts.
+  bool systemCheckTimerRunning = false;
+  int systemCheckStarts = 0;
+  // The last message box shown, and how many have been shown.
+  ConnectionMessageBox message;
+  int messagesShown = 0;
+
+  bool operator==(const ConnectionDisplay&) const = default;
 };
 
 // What the manager asks of the device configuration.
@@ -108,25 +170,53 @@ class ConnectionManager {
   using ClientFactory = std::function<std::unique_ptr<TTCPIPClientThread>()>;
   // Called for each receive notification of the running Wi-Fi client.
   using ClientDataHandler = std::function<void(TTCPIPClientThread& client)>;
+  // Called when what the window shows has changed, at the end of a handler or
+  // operation and before a message box.
+  using ChangeHandler = std::function<void(const ConnectionDisplay& display)>;
+  // The texts of the message boxes, asked for each box (the language may change).
+  using TextSource = std::function<ConnectionTexts()>;
 
-  ConnectionManager(TComm& serial, PortEnumerator& ports, ConnectionForm& form,
-                    ConnectionDevice& device, IdentificationState& state, ClientFactory makeClient,
+  ConnectionManager(TComm& serial, PortEnumerator& ports, ConnectionDevice& device,
+                    IdentificationState& state, UserPrompt& prompt, ClientFactory makeClient,
                     ClientDataHandler onClientData);
   ~ConnectionManager();
   ConnectionManager(const ConnectionManager&) = delete;
   ConnectionManager& operator=(const ConnectionManager&) = delete;
 
+  void SetChangeHandler(ChangeHandler handler) { onChange_ = std::move(handler); }
+  void SetTextSource(TextSource texts) { texts_ = std::move(texts); }
+  // The connected serial port `deviceName` hung up; the link is ended right after, as
+  // for the removal of the port.
+  std::function<void(const std::string& deviceName)> OnPortHungUp;
+
   // Start-up: the port lists, the baud-rate list, the Manual page, the idle display.
   void Start();
 
+  // ---- The connection settings ----
+  ConnectionSettings Settings() const;
+  // All settings at once, as a caller without controls gives them before connecting:
+  // the link is taken as chosen without a question, the port as typed into the port
+  // list, the mode without a rescan. Nothing changes while a connection is engaged.
+  void SetSettings(const ConnectionSettings& settings);
+  // The texts of the Wi-Fi edits as the user edits them.
+  void SetWiFiAddress(const std::string& text);
+  void SetWiFiPort(const std::string& text);
+
+  // ---- What the window shows ----
+  const ConnectionDisplay& Display() const { return display_; }
+
   // ---- Handlers of the window ----
+  // A click on the toggle button OpenPort: it moves down (or up), then the link is
+  // connected or ended.
   void OpenPortClick();
   void Timer1Timer();
   void TimerConnectionTimer();
-  void mnuSerialPortClick() { SelectLinkMode(0); }
-  void mnuWiFiClick() { SelectLinkMode(1); }
-  void RadioButtonConnectionModeClick();
-  void cbxComPortChange();
+  void mnuSerialPortClick() { SelectLinkMode(kSerialLink); }
+  void mnuWiFiClick() { SelectLinkMode(kWiFiLink); }
+  // A click on a mode radio button; `autoChecked`: Auto is checked now.
+  void RadioButtonConnectionModeClick(bool autoChecked);
+  // The text of the port list changed by the user (an entry chosen or a name typed).
+  void cbxComPortChange(const std::string& text);
   void cbxBaudRateChange(int position);
   void GroupBoxWiFiConnectionModeDblClick();
   // Device-change notices of the serial devices.
@@ -154,13 +244,17 @@ class ConnectionManager {
   void OnTcpClosed();
   // Ends the connection while the window closes: the serial port is closed.
   void FormClose();
+  // The connect button pressed down or released in code, without its handler.
+  void SetConnectPressed(bool down);
 
   // ---- State ----
   TComm& SerialComm() { return serial_; }
   TTCPIPClientThread* TcpClient() { return tcpClient_.get(); }
   const PortLists& Ports() const { return lists_; }
   PortLists& Ports() { return lists_; }
-  uint8_t LinkMode() const { return linkMode_; }
+  uint8_t LinkMode() const { return display_.linkItem; }
+  bool AutoMode() const { return display_.autoChecked; }
+  bool ConnectPressed() const { return display_.connectPressed; }
   int32_t ConnectEngaged() const { return connectEngaged_; }
   bool AbortRequested() const { return abortRequested_; }
   int32_t TickLimit() const { return tickLimit_; }
@@ -190,6 +284,16 @@ class ConnectionManager {
   void CheckCurrentPort();
   // Ends the attempt at the next supervision tick.
   void Fail(ConnectionMessage message);
+  // Shows a message box (the display first tells the window how things stand); true
+  // when the user answered OK.
+  bool Show(ConnectionMessageBox box);
+  // Tells the caller when the display changed since it was last told.
+  void NotifyChange();
+  // Held by each operation of the caller's: the outermost tells the caller of the
+  // change when it ends.
+  class ChangeScope;
+  void ShowLinkStatus(int frame, LinkStatus status);
+  void SetSupervisionTimersRunning(bool running);
   // Runs `handler`, showing the text of an exception the serial component raised
   // instead of letting it leave the event loop's handler.
   void Guarded(const std::function<void()>& handler);
@@ -199,17 +303,21 @@ class ConnectionManager {
   TComm& serial_;
   CommDetectionPort detectionPort_;
   PortEnumerator& ports_;
-  ConnectionForm& form_;
   ConnectionDevice& device_;
   IdentificationState& state_;
   ClientFactory makeClient_;
   ClientDataHandler onClientData_;
+  UserPrompt& prompt_;
+  ChangeHandler onChange_;
+  TextSource texts_;
+  ConnectionDisplay display_;
+  ConnectionDisplay notified_;
+  int notifying_ = 0;  // nesting of the caller's operations under way
 
   PortLists lists_;
   AutoDetector detector_;
   std::unique_ptr<TTCPIPClientThread> tcpClient_;
   std::unique_ptr<TTCPIPClientThread> endedClient_;
-  uint8_t linkMode_ = 0;
   int32_t connectEngaged_ = 0;
   int32_t tickLimit_ = kManualTickLimit;
   bool abortRequested_ = false;

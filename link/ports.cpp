@@ -142,6 +142,36 @@ bool PortLists::IsOpenable(std::string_view name) const {
   return std::find(OpenablePorts.begin(), OpenablePorts.end(), name) != OpenablePorts.end();
 }
 
+void PortForm::ClearPortItems() {
+  portItems.clear();
+  portIndex = -1;
+}
+
+void PortForm::AddPortItem(const std::string& text) {
+  portItems.push_back(text);
+}
+
+void PortForm::SelectPortItem(int index) {
+  if (index < 0 || index >= static_cast<int>(portItems.size())) return;
+  portIndex = index;
+  portText = portItems[static_cast<size_t>(index)];
+}
+
+void PortForm::SetPortText(const std::string& text) {
+  const auto it = std::find(portItems.begin(), portItems.end(), text);
+  portIndex = it == portItems.end() ? -1 : static_cast<int>(std::distance(portItems.begin(), it));
+  portText = text;
+}
+
+void PortForm::SelectBaudItem(int index) {
+  if (index >= 0 && index < kBaudRateEntryCount) baudIndex = index;
+}
+
+std::string PortForm::BaudText() const {
+  if (baudIndex < 0 || baudIndex >= kBaudRateEntryCount) return {};
+  return kBaudRateItems[baudIndex];
+}
+
 bool EnumeratePorts(PortEnumerator& ports, PortLists& lists) {
   std::vector<std::string> names;
   if (!ports.ListPorts(names)) return false;

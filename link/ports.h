@@ -103,25 +103,40 @@ struct PortLists {
   bool IsOpenable(std::string_view name) const;
 };
 
-// The controls of the serial connection settings that the port list and the detection
-// fill; the main window implements it.
-class PortForm {
- public:
-  virtual ~PortForm() = default;
-  // cbxComPort
-  virtual void ClearPortItems() = 0;
-  virtual void AddPortItem(const std::string& text) = 0;
-  virtual void SelectPortItem(int index) = 0;
-  virtual std::string PortText() const = 0;
-  virtual void SetPortText(const std::string& text) = 0;
-  // cbxBaudRate
-  virtual void SelectBaudItem(int index) = 0;
-  virtual std::string BaudText() const = 0;
-  // EditAutoDetectComPort, EditAutoDetectBaudRate
-  virtual void SetAutoDetectPortText(const std::string& text) = 0;
-  virtual void SetAutoDetectBaudText(const std::string& text) = 0;
+// The port box of the serial connection settings as plain data: what the port list,
+// the baud-rate list and the Auto page show. The port list and the detection fill it;
+// the window renders it into its controls, and a user's choice comes back through the
+// connection manager's handlers.
+struct PortForm {
+  // cbxComPort: its entries, the selected one (-1 when none) and the text it shows (the
+  // selected entry's, or what the user typed).
+  std::vector<std::string> portItems;
+  int portIndex = -1;
+  std::string portText;
+  // cbxBaudRate: the selected entry of kBaudRateItems.
+  int baudIndex = 0;
+  // EditAutoDetectComPort, EditAutoDetectBaudRate.
+  std::string autoPortText;
+  std::string autoBaudText;
   // PageControlDetectComPortMode: the Auto page (true) or the Manual page.
-  virtual void ShowAutoPage(bool autoPage) = 0;
+  bool autoPage = false;
+
+  void ClearPortItems();
+  void AddPortItem(const std::string& text);
+  // Nothing for an index outside the entries.
+  void SelectPortItem(int index);
+  const std::string& PortText() const { return portText; }
+  // The entry of that text becomes selected; a text that is no entry is typed in.
+  void SetPortText(const std::string& text);
+  // Nothing for an index outside the baud-rate list.
+  void SelectBaudItem(int index);
+  // The selected baud-rate entry's text; empty when none.
+  std::string BaudText() const;
+  void SetAutoDetectPortText(const std::string& text) { autoPortText = text; }
+  void SetAutoDetectBaudText(const std::string& text) { autoBaudText = text; }
+  void ShowAutoPage(bool page) { autoPage = page; }
+
+  bool operator==(const PortForm&) const = default;
 };
 
 // Refills FoundPorts from the platform's list, in natural order, at most kMaxFoundPorts.

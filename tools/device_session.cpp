@@ -124,9 +124,12 @@ DeviceSession::DeviceSession(link::PortEnumerator& ports)
     OnSerialData(sender, count);
   };
   manager_ = std::make_unique<link::ConnectionManager>(
-      serial_, ports, *this, *this, state_,
+      serial_, ports, *this, state_, *this,
       [this] { return std::make_unique<link::TTCPIPClientThread>(ui_); },
       [this](link::TTCPIPClientThread& client) { OnTcpData(client); });
+  manager_->SetChangeHandler(
+      [this](const link::ConnectionDisplay& display) { OnDisplay(display); });
+  manager_->OnPortHungUp = [this](const std::string& deviceName) { NotePortHungUp(deviceName); };
   manager_->Start();
 }
 
@@ -138,7 +141,7 @@ void DeviceSession::Close() {
   try {
     // As the user releasing the connect button: the link closes, the display is reset.
     if (manager_->ConnectEngaged() == 1) {
-      connectPressed_ = false;
+      manager_->SetConnectPressed(false);
       manager_->ToggleConnection();
     }
     manager_->FormClose();
@@ -177,9 +180,10 @@ bool DeviceSession::IsConnected() const {
 }
 
 std::string DeviceSession::LinkText() const {
-  if (WiFiItemChecked()) return wifiAddress_ + ":" + wifiPort_;
-  if (autoMode_) return "the automatically detected port";
-  return link::DeviceName(portText_);
+  const link::ConnectionSettings settings = manager_->Settings();
+  if (settings.link == link::kWiFiLink) return settings.wifiAddress + ":" + settings.wifiPort;
+  if (settings.autoMode) return "the automatically detected port";
+  return link::DeviceName(settings.port);
 }
 
 void DeviceSession::CheckConnectFailed() {
@@ -246,24 +250,27 @@ bool DeviceSession::RunUntil(const std::function<bool()>& done, milliseconds lim
 bool DeviceSession::Connect(const LinkTarget& target) {
   target_ = target;
   try {
+    link::ConnectionSettings settings = manager_->Settings();
     switch (target.kind) {
       case LinkTarget::Kind::kPort:
-        // The port typed into the port list, which keeps it as its selected entry.
-        autoMode_ = false;
+        // The port typed into the port list.
+        settings.link = link::kSerialLink;
+        settings.autoMode = false;
+        manager_->SetSettings(settings);
         SelectTargetPort(target.port);
         break;
       case LinkTarget::Kind::kAuto:
-        autoMode_ = true;
-        manager_->RadioButtonConnectionModeClick();
+        settings.link = link::kSerialLink;
+        manager_->SetSettings(settings);
+        manager_->RadioButtonConnectionModeClick(true);
         break;
       case LinkTarget::Kind::kTcp:
-        manager_->mnuWiFiClick();
-        wifiAddress_ = target.address;
-        wifiPort_ = target.tcpPort;
+        settings.link = link::kWiFiLink;
+        settings.wifiAddress = target.address;
+        settings.wifiPort = target.tcpPort;
+        manager_->SetSettings(settings);
         break;
     }
-    // The toggle button moves before its handler runs.
-    connectPressed_ = true;
     manager_->OpenPortClick();
   } catch (const std::exception& e) {
     Fail(e.what());
@@ -289,17 +296,12 @@ bool DeviceSession::Connect(const LinkTarget& target) {
 }
 
 void DeviceSession::SelectTargetPort(const std::string& port) {
-  if (std::find(portItems_.begin(), portItems_.end(), port) == portItems_.end()) {
-    portItems_.push_back(port);
-  }
-  SelectPortItem(
-      static_cast<int>(std::find(portItems_.begin(), portItems_.end(), port) - portItems_.begin()));
-  manager_->cbxComPortChange();
+  manager_->cbxComPortChange(port);
 }
 
 bool DeviceSession::ReconnectLink() {
   restartExpected_ = false;
-  if (target_.kind == LinkTarget::Kind::kPort && !autoMode_) {
+  if (target_.kind == LinkTarget::Kind::kPort && !manager_->AutoMode()) {
     // A hang-up meanwhile refilled the port list, which then shows its first port.
     LinkTarget again;
     std::string error;
@@ -422,64 +424,42 @@ bool DeviceSession::SaveReport(const std::string& path) {
   return true;
 }
 
-// ---- PortForm ------------------------------------------------------------------------
+// ---- The connection display and its boxes ----------------------------------------
 
-void DeviceSession::ClearPortItems() {
-  portItems_.clear();
-  portIndex_ = -1;
-}
-
-void DeviceSession::AddPortItem(const std::string& text) {
-  portItems_.push_back(text);
-}
-
-void DeviceSession::SelectPortItem(int index) {
-  if (index < 0 || index >= static_cast<int>(portItems_.size())) {
-    portIndex_ = -1;
-    return;
-  }
-  portIndex_ = index;
-  portText_ = portItems_[static_cast<size_t>(index)];
-}
-
-void DeviceSession::SetPortText(const std::string& text) {
-  portText_ = text;
-  const auto it = std::find(portItems_.begin(), portItems_.end(), text);
-  portIndex_ = it == portItems_.end() ? -1 : static_cast<int>(it - portItems_.begin());
-}
-
-// ---- ConnectionForm ------------------------------------------------------------------
-
-void DeviceSession::ShowLinkStatus(int, link::LinkStatus status) {
-  if (status == link::LinkStatus::kConnected && status_ != link::LinkStatus::kConnected) {
+void DeviceSession::OnDisplay(const link::ConnectionDisplay& display) {
+  if (display.status == link::LinkStatus::kConnected && status_ != link::LinkStatus::kConnected) {
     ++identifications_;
   }
-  status_ = status;
-}
-
-void DeviceSession::SetSupervisionTimersRunning(bool running) {
-  if (running && !supervisionRunning_) {
+  status_ = display.status;
+  if (display.supervisionTimersRunning && display.supervisionStarts != supervisionStarts_) {
     // A timer that is switched on counts its interval from now.
     const Clock::time_point now = Clock::now();
     nextTimer1_ = now + kTimer1Period;
     nextTimerConnection_ = now + kTimerConnectionPeriod;
   }
-  supervisionRunning_ = running;
+  supervisionStarts_ = display.supervisionStarts;
+  supervisionRunning_ = display.supervisionTimersRunning;
+  if (display.systemCheckTimerRunning && !systemCheckRunning_) {
+    systemCheckRunning_ = true;
+    nextSystemCheck_ = Clock::now() + kSystemCheckPeriod;
+  }
 }
 
-void DeviceSession::StartSystemCheckTimer() {
-  if (systemCheckRunning_) return;
-  systemCheckRunning_ = true;
-  nextSystemCheck_ = Clock::now() + kSystemCheckPeriod;
+link::PromptAnswer DeviceSession::Message(std::string_view, std::string_view, link::PromptButtons,
+                                          link::PromptIcon) {
+  OnMessage(manager_->Display().message);
+  return link::PromptAnswer::kOk;
 }
 
-bool DeviceSession::Show(link::ConnectionMessage message) {
-  switch (message) {
+void DeviceSession::OnMessage(const link::ConnectionMessageBox& box) {
+  switch (box.message) {
+    case link::ConnectionMessage::kNone:
+      break;
     case link::ConnectionMessage::kNoSerialPortExist:
-      if (manager_->OpenFailureText().empty()) {
+      if (box.cause.empty()) {
         Fail("no serial port can be opened");
       } else {
-        Fail("no serial port can be opened: " + manager_->OpenFailureText());
+        Fail("no serial port can be opened: " + box.cause);
       }
       break;
     case link::ConnectionMessage::kAutoDetectTimeOut:
@@ -489,21 +469,28 @@ bool DeviceSession::Show(link::ConnectionMessage message) {
       Fail("timed out: no answer from the receiver on " + LinkText());
       break;
     case link::ConnectionMessage::kPortOpenError: {
-      const std::string& cause = manager_->OpenFailureText();
-      const int code = manager_->OpenFailureError();
       std::string text = "cannot open port " + LinkText();
-      if (!cause.empty()) {
-        text += ": " + cause;
-      } else if (code != 0) {
-        text += ": " + ErrorWords(code);
+      if (!box.cause.empty()) {
+        text += ": " + box.cause;
+      } else if (box.error != 0) {
+        text += ": " + ErrorWords(box.error);
       }
       Fail(text);
       break;
     }
     case link::ConnectionMessage::kConnectionChange:
-      return true;  // the link is only chosen before connecting
+      break;  // the link is only chosen before connecting
+    case link::ConnectionMessage::kForceConnect:
+      break;  // answered OK, as by a user who named the port on the command line
+    case link::ConnectionMessage::kSerialError:
+      if (manager_->AutoMode() && !IsConnected()) {
+        // The detection goes on with the next port, as it does behind the window's box.
+        warnings_.push_back(box.text);
+      } else {
+        Fail(box.text);
+      }
+      break;
   }
-  return true;
 }
 
 void DeviceSession::NotePortHungUp(const std::string& deviceName) {
@@ -515,19 +502,6 @@ void DeviceSession::NotePortHungUp(const std::string& deviceName) {
     return;
   }
   Fail("the port " + deviceName + " hung up: the receiver's device went away");
-}
-
-bool DeviceSession::AskForceConnect(const std::string&) {
-  return true;
-}
-
-void DeviceSession::ShowError(const std::string& text) {
-  if (autoMode_ && !IsConnected()) {
-    // The detection goes on with the next port, as it does behind the window's box.
-    warnings_.push_back(text);
-    return;
-  }
-  Fail(text);
 }
 
 // ---- ConnectionDevice ----------------------------------------------------------------

@@ -1,7 +1,7 @@
-// A connection to the receiver without a window: the connection settings, the
-// connection display and the message boxes as plain state, driven by the same connection manager
-// and device configuration as the window, with the window's timers run by a loop of its own on the
-// calling thread.
+// A connection to the receiver without a window, driven by the same connection manager
+// and device configuration as the window: the command line gives the connection
+// settings, the manager's display tells how the connection stands, and the window's
+// timers are run by a loop of its own on the calling thread.
 //
 // The calling thread is the user-interface thread: every handler, timer and line
 // handler runs there, inside the calls below. Message boxes become failures (the first
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "link/comm.h"
 #include "link/connection_manager.h"
 #include "link/ports.h"
+#include "link/prompt.h"
 #include "link/ui_dispatcher.h"
 #include "receiver/receiver_core.h"
 
@@ -50,7 +52,7 @@ struct LinkTarget {
 bool ParseLinkTarget(LinkTarget::Kind kind, std::string_view value, LinkTarget& target,
                      std::string& error);
 
-class DeviceSession final : public link::ConnectionForm,
+class DeviceSession final : public link::UserPrompt,
                             public link::ConnectionDevice,
                             public config::ConnectionControl {
  public:
@@ -108,38 +110,12 @@ class DeviceSession final : public link::ConnectionForm,
   // The last line written to the receiver, CR LF included.
   const std::string& LastCommand() const { return lastCommand_; }
 
-  // ---- link::PortForm ----
-  void ClearPortItems() override;
-  void AddPortItem(const std::string& text) override;
-  void SelectPortItem(int index) override;
-  std::string PortText() const override { return portText_; }
-  void SetPortText(const std::string& text) override;
-  void SelectBaudItem(int) override {}
-  std::string BaudText() const override { return link::kBaudRateItems[0]; }
-  void SetAutoDetectPortText(const std::string&) override {}
-  void SetAutoDetectBaudText(const std::string&) override {}
-  void ShowAutoPage(bool) override {}
-
-  // ---- link::ConnectionForm ----
-  bool ConnectPressed() const override { return connectPressed_; }
-  void SetConnectPressed(bool down) override { connectPressed_ = down; }
-  void SetConnectCaption(bool) override {}
-  void ShowLinkStatus(int frame, link::LinkStatus status) override;
-  void ShowConnectingFrame(int, bool) override {}
-  void SetSerialSettingsEnabled(bool) override {}
-  bool AutoModeChecked() const override { return autoMode_; }
-  bool SerialItemChecked() const override { return linkItem_ == 0; }
-  bool WiFiItemChecked() const override { return linkItem_ == 1; }
-  void SelectLinkItem(uint8_t mode) override { linkItem_ = mode; }
-  std::string WiFiAddressText() const override { return wifiAddress_; }
-  std::string WiFiPortText() const override { return wifiPort_; }
-  void SetWiFiEditsEnabled(bool) override {}
-  void SetSupervisionTimersRunning(bool running) override;
-  void StartSystemCheckTimer() override;
-  bool Show(link::ConnectionMessage message) override;
-  bool AskForceConnect(const std::string& port) override;
-  void ShowError(const std::string& text) override;
-  void NotePortHungUp(const std::string& deviceName) override;
+  // ---- link::UserPrompt: the connection manager's boxes ----
+  link::PromptAnswer Message(std::string_view text, std::string_view caption,
+                             link::PromptButtons buttons, link::PromptIcon icon) override;
+  std::optional<std::string> SaveFileName(const link::SaveFileDialogSetup&) override {
+    return std::nullopt;
+  }
 
   // ---- link::ConnectionDevice ----
   void AdvanceIdentification() override;
@@ -148,7 +124,7 @@ class DeviceSession final : public link::ConnectionForm,
 
   // ---- config::ConnectionControl ----
   bool WriteLine(const char* bytes, size_t length) override;
-  bool AutoDetecting() const override { return autoMode_; }
+  bool AutoDetecting() const override { return manager_->AutoMode(); }
   bool IsEngaged() const override { return manager_->ConnectEngaged() == 1; }
   void ToggleConnection() override { manager_->ToggleConnection(); }
   void CloseLink() override { manager_->CloseConnection(); }
@@ -159,7 +135,8 @@ class DeviceSession final : public link::ConnectionForm,
     manager_->SelectPortByName(std::string(portName));
   }
   std::string RestartPortName() const override {
-    return config::PortToRestart(portText_, portItems_, portIndex_);
+    const link::PortForm& ports = manager_->Display().ports;
+    return config::PortToRestart(ports.portText, ports.portItems, ports.portIndex);
   }
   void ShowPortOpenError() override;
 
@@ -183,8 +160,13 @@ class DeviceSession final : public link::ConnectionForm,
   // Waits for the receiver to identify itself on the connection after its restart.
   bool AwaitReconnection(int identifiedBefore);
   std::string LinkText() const;
-  // Makes `port` the port list's selected entry and the serial component's device.
+  // Makes `port` the port list's text and the serial component's device.
   void SelectTargetPort(const std::string& port);
+  // What the window would render of the manager's display: the status, the timers.
+  void OnDisplay(const link::ConnectionDisplay& display);
+  // The box the manager shows now: a failure, a warning, or a question answered OK.
+  void OnMessage(const link::ConnectionMessageBox& box);
+  void NotePortHungUp(const std::string& deviceName);
 
   void OnSerialData(link::TThreadComm& sender, uint32_t count);
   void OnTcpData(link::TTCPIPClientThread& client);
@@ -213,19 +195,11 @@ class DeviceSession final : public link::ConnectionForm,
   std::unique_ptr<link::ConnectionManager> manager_;
 
   LinkTarget target_;
-  // The connection settings.
-  std::vector<std::string> portItems_;
-  int portIndex_ = -1;
-  std::string portText_;
-  bool autoMode_ = false;
-  uint8_t linkItem_ = 0;
-  std::string wifiAddress_;
-  std::string wifiPort_;
-  bool connectPressed_ = false;
   link::LinkStatus status_ = link::LinkStatus::kDisconnect;
 
   // The timers.
   bool supervisionRunning_ = false;
+  int supervisionStarts_ = 0;
   bool systemCheckRunning_ = false;
   Clock::time_point nextTimer1_{};
   Clock::time_point nextTimerConnection_{};

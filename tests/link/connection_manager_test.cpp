@@ -28,77 +28,73 @@ namespace {
 
 using test_support::PseudoTerminal;
 
-// The controls as plain state.
-struct FakeForm : ConnectionForm {
+// The window as plain state: what the manager's display shows, rendered at each change
+// notice, and the message boxes with scripted answers.
+struct FakeForm : UserPrompt {
+  const ConnectionManager* manager = nullptr;
+  int notices = 0;
   std::vector<std::string> portItems;
   std::string portText;
-  std::string baudText = "115200";
+  std::string baudText;
   std::string autoPort, autoBaud;
   bool autoPage = false;
-  bool autoChecked = false;
   bool pressed = false;
   bool captionDisconnect = false;
   int frame = 0;
   LinkStatus status = LinkStatus::kDisconnect;
-  std::vector<int> connectingFrames;
-  std::vector<bool> connectingRed;
   bool serialSettingsEnabled = true;
   uint8_t linkItem = 0;
-  std::string wifiAddress = "127.0.0.1";
-  std::string wifiPort = "3333";
   bool wifiEditsEnabled = false;
   bool timersRunning = false;
   bool systemCheckStarted = false;
   std::vector<ConnectionMessage> messages;
+  std::vector<PromptBox> boxes;  // every box as shown, questions included
   bool answerOk = true;
   std::vector<std::string> forceQuestions;
   bool forceAnswer = true;
   std::vector<std::string> errors;
+  int messagesShown = 0;
+  // For each box: the window had been told of it before it was shown.
+  std::vector<bool> renderedBeforeBox;
 
-  void ClearPortItems() override { portItems.clear(); }
-  void AddPortItem(const std::string& text) override { portItems.push_back(text); }
-  void SelectPortItem(int index) override {
-    if (index >= 0 && index < static_cast<int>(portItems.size())) portText = portItems[index];
+  void Render(const ConnectionDisplay& d) {
+    ++notices;
+    messagesShown = d.messagesShown;
+    portItems = d.ports.portItems;
+    portText = d.ports.portText;
+    baudText = d.ports.BaudText();
+    autoPort = d.ports.autoPortText;
+    autoBaud = d.ports.autoBaudText;
+    autoPage = d.ports.autoPage;
+    pressed = d.connectPressed;
+    captionDisconnect = d.disconnectCaption;
+    frame = d.arrowsFrame;
+    status = d.status;
+    serialSettingsEnabled = d.serialSettingsEnabled;
+    linkItem = d.linkItem;
+    wifiEditsEnabled = d.wifiEditsEnabled;
+    timersRunning = d.supervisionTimersRunning;
+    systemCheckStarted = d.systemCheckTimerRunning;
   }
-  std::string PortText() const override { return portText; }
-  void SetPortText(const std::string& text) override { portText = text; }
-  void SelectBaudItem(int) override { baudText = "115200"; }
-  std::string BaudText() const override { return baudText; }
-  void SetAutoDetectPortText(const std::string& text) override { autoPort = text; }
-  void SetAutoDetectBaudText(const std::string& text) override { autoBaud = text; }
-  void ShowAutoPage(bool page) override { autoPage = page; }
 
-  bool ConnectPressed() const override { return pressed; }
-  void SetConnectPressed(bool down) override { pressed = down; }
-  void SetConnectCaption(bool disconnect) override { captionDisconnect = disconnect; }
-  void ShowLinkStatus(int f, LinkStatus s) override {
-    frame = f;
-    status = s;
+  PromptAnswer Message(std::string_view text, std::string_view caption, PromptButtons buttons,
+                       PromptIcon icon) override {
+    boxes.push_back({std::string(text), std::string(caption), buttons, icon});
+    renderedBeforeBox.push_back(messagesShown == manager->Display().messagesShown);
+    const ConnectionMessageBox& box = manager->Display().message;
+    switch (box.message) {
+      case ConnectionMessage::kForceConnect:
+        forceQuestions.push_back(box.port);
+        return forceAnswer ? PromptAnswer::kOk : PromptAnswer::kCancel;
+      case ConnectionMessage::kSerialError:
+        errors.push_back(box.text);
+        return PromptAnswer::kOk;
+      default:
+        messages.push_back(box.message);
+        return answerOk ? PromptAnswer::kOk : PromptAnswer::kCancel;
+    }
   }
-  void ShowConnectingFrame(int f, bool red) override {
-    frame = f;
-    connectingFrames.push_back(f);
-    connectingRed.push_back(red);
-  }
-  void SetSerialSettingsEnabled(bool enabled) override { serialSettingsEnabled = enabled; }
-  bool AutoModeChecked() const override { return autoChecked; }
-  bool SerialItemChecked() const override { return linkItem == 0; }
-  bool WiFiItemChecked() const override { return linkItem == 1; }
-  void SelectLinkItem(uint8_t mode) override { linkItem = mode; }
-  std::string WiFiAddressText() const override { return wifiAddress; }
-  std::string WiFiPortText() const override { return wifiPort; }
-  void SetWiFiEditsEnabled(bool enabled) override { wifiEditsEnabled = enabled; }
-  void SetSupervisionTimersRunning(bool running) override { timersRunning = running; }
-  void StartSystemCheckTimer() override { systemCheckStarted = true; }
-  bool Show(ConnectionMessage message) override {
-    messages.push_back(message);
-    return answerOk;
-  }
-  bool AskForceConnect(const std::string& port) override {
-    forceQuestions.push_back(port);
-    return forceAnswer;
-  }
-  void ShowError(const std::string& text) override { errors.push_back(text); }
+  std::optional<std::string> SaveFileName(const SaveFileDialogSetup&) override { return {}; }
 };
 
 // Ports the test lists: device names under /dev (pseudo-terminals are "pts/N").
@@ -162,6 +158,10 @@ class ConnectionManagerTest : public ::testing::Test {
   ConnectionManagerTest() {
     device.manager = &manager;
     device.state = &state;
+    form.manager = &manager;
+    manager.SetChangeHandler([this](const ConnectionDisplay& d) { form.Render(d); });
+    // The bridge the tests reach is the loopback server.
+    manager.SetWiFiAddress("127.0.0.1");
   }
 
   // Pseudo-terminals listed as the machine's ports.
@@ -179,9 +179,16 @@ class ConnectionManagerTest : public ::testing::Test {
       ui.ProcessEvents(0);
     }
   }
-  void Connect() {
-    form.pressed = !form.pressed;  // the toggle button moves before its handler runs
-    manager.OpenPortClick();
+  void Connect() { manager.OpenPortClick(); }
+  void ChooseAuto() {
+    ConnectionSettings settings = manager.Settings();
+    settings.autoMode = true;
+    manager.SetSettings(settings);
+  }
+  void TypePort(const std::string& text) { manager.cbxComPortChange(text); }
+  void SetWiFi(const std::string& address, const std::string& port) {
+    manager.SetWiFiAddress(address);
+    manager.SetWiFiPort(port);
   }
 
   EventQueueDispatcher ui;
@@ -194,9 +201,9 @@ class ConnectionManagerTest : public ::testing::Test {
   std::vector<std::string> clientData;
   ConnectionManager manager{serial,
                             ports,
-                            form,
                             device,
                             state,
+                            form,
                             [this] { return std::make_unique<TTCPIPClientThread>(ui); },
                             [this](TTCPIPClientThread& client) {
                               char buffer[TTCPIPClientThread::kReceiveSize];
@@ -267,7 +274,7 @@ TEST_F(ConnectionManagerTest, SilentManualPortTimesOutAfterTickTwentyAndIsReleas
 
 TEST_F(ConnectionManagerTest, PortThatCannotBeOpenedIsReportedAtOnce) {
   StartManager();
-  form.portText = "ttyPELYXNONE0";  // typed by the user; not a port of the machine
+  TypePort("ttyPELYXNONE0");  // typed by the user; not a port of the machine
   Connect();
   ASSERT_EQ(form.forceQuestions.size(), 1u) << "a port outside the openable list is asked for";
   ASSERT_EQ(form.messages.size(), 1u);
@@ -307,7 +314,7 @@ TEST_F(ConnectionManagerTest, PressingAgainEndsTheAttempt) {
 // Which port is open after each supervision tick of an Auto attempt.
 TEST_F(ConnectionManagerTest, AutoRotatesOverTheOpenablePortsThreeTicksEach) {
   AddPorts(3);
-  form.autoChecked = true;
+  ChooseAuto();
   StartManager();
   Connect();
   std::vector<std::string> open;
@@ -325,7 +332,7 @@ TEST_F(ConnectionManagerTest, AutoRotatesOverTheOpenablePortsThreeTicksEach) {
 
 TEST_F(ConnectionManagerTest, AutoStopsOnThePortThatAnswers) {
   AddPorts(3);
-  form.autoChecked = true;
+  ChooseAuto();
   device.answeringPort = "/dev/" + ports.names[1];
   StartManager();
   Connect();
@@ -339,7 +346,7 @@ TEST_F(ConnectionManagerTest, AutoStopsOnThePortThatAnswers) {
 
 TEST_F(ConnectionManagerTest, AutoWithEightPortsGivesUpAfterTickTwentySix) {
   AddPorts(8);
-  form.autoChecked = true;
+  ChooseAuto();
   StartManager();
   Connect();
   EXPECT_EQ(manager.TickLimit(), 26);
@@ -354,7 +361,7 @@ TEST_F(ConnectionManagerTest, AutoWithEightPortsGivesUpAfterTickTwentySix) {
 }
 
 TEST_F(ConnectionManagerTest, AutoWithoutOpenablePortsWarns) {
-  form.autoChecked = true;
+  ChooseAuto();
   StartManager();
   Connect();
   ASSERT_EQ(form.messages.size(), 1u);
@@ -371,7 +378,7 @@ TEST_F(ConnectionManagerTest, AutoWithOnlyPortsClosedToTheUserNamesTheCause) {
   ports.names = {"ttyPELYXBUSY0", name};
   ports.unopenable.insert("ttyPELYXBUSY0");
   ports.noPermission.insert(name);
-  form.autoChecked = true;
+  ChooseAuto();
   StartManager();
   Connect();
   ASSERT_EQ(form.messages.size(), 1u);
@@ -477,7 +484,7 @@ TEST_F(ConnectionManagerTest, ReconnectDoesNotAskAgainForATypedPortTheUserConfir
   ptys.push_back(std::make_unique<PseudoTerminal>());
   ASSERT_TRUE(ptys[0]->Valid());
   StartManager();
-  form.portText = ptys[0]->Path();
+  TypePort(ptys[0]->Path());
   Connect();
   ASSERT_EQ(form.forceQuestions, std::vector<std::string>{ptys[0]->Path()});
   ASSERT_TRUE(serial.IsOpen());
@@ -502,7 +509,7 @@ TEST_F(ConnectionManagerTest, ReconnectDoesNotAskAgainForATypedPortTheUserConfir
   device.Identify();
   manager.TimerConnectionTimer();
   manager.CloseConnection();
-  form.portText = "/dev/pelyx-no-such-port";
+  TypePort("/dev/pelyx-no-such-port");
   form.forceAnswer = false;
   EXPECT_FALSE(manager.Reconnect());
   EXPECT_EQ(form.forceQuestions.size(), 3u);
@@ -515,7 +522,7 @@ TEST_F(ConnectionManagerTest, ReconnectDoesNotAskAgainForATypedPortTheUserConfir
 // rotates over the openable ports as usual.
 TEST_F(ConnectionManagerTest, AutoReconnectTriesTheIdentifiedPortFirst) {
   AddPorts(3);
-  form.autoChecked = true;
+  ChooseAuto();
   device.answeringPort = "/dev/" + ports.names[2];
   StartManager();
   Connect();
@@ -571,12 +578,19 @@ TEST_F(ConnectionManagerTest, TheArrowsRunUpAndDownAndTheTextBlinks) {
   AddPorts(1);
   StartManager();
   Connect();
-  for (int i = 0; i < 16; ++i) manager.TimerConnectionTimer();
+  std::vector<int> shownFrames;
+  std::vector<bool> shownRed;
+  for (int i = 0; i < 16; ++i) {
+    manager.TimerConnectionTimer();
+    shownFrames.push_back(form.frame);
+    shownRed.push_back(manager.Display().statusRed);
+    EXPECT_EQ(form.status, LinkStatus::kConnecting);
+  }
   const std::vector<int> frames = {1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 3, 4, 5, 6};
-  EXPECT_EQ(form.connectingFrames, frames);
+  EXPECT_EQ(shownFrames, frames);
   const std::vector<bool> red = {true, true, false, false, false, false, false, true,
                                  true, true, false, false, false, false, false, true};
-  EXPECT_EQ(form.connectingRed, red);
+  EXPECT_EQ(shownRed, red);
 }
 
 TEST_F(ConnectionManagerTest, FiveDoubleClicksToggleTheWiFiEditLock) {
@@ -587,6 +601,165 @@ TEST_F(ConnectionManagerTest, FiveDoubleClicksToggleTheWiFiEditLock) {
     manager.GroupBoxWiFiConnectionModeDblClick();
     EXPECT_EQ(form.wifiEditsEnabled, round == 0);
   }
+}
+
+// The link WriteLine writes to is the manager's own choice: settings given while a
+// connection is engaged change nothing, so the line still goes to the open port.
+TEST_F(ConnectionManagerTest, WriteLineFollowsTheLinkTheManagerHasChosen) {
+  AddPorts(1);
+  StartManager();
+  Connect();
+  ASSERT_TRUE(serial.IsOpen());
+  ASSERT_NE(ptys[0]->Receive(22, 1000).find("$PDBG,099,1"), std::string::npos);
+
+  ConnectionSettings other = manager.Settings();
+  other.link = kWiFiLink;
+  other.autoMode = true;
+  manager.SetSettings(other);
+  EXPECT_EQ(manager.LinkMode(), kSerialLink) << "no link change while connected";
+  EXPECT_FALSE(manager.AutoMode());
+  EXPECT_EQ(form.linkItem, kSerialLink);
+  ASSERT_TRUE(manager.WriteLine("ping\r\n", 6));
+  EXPECT_EQ(ptys[0]->Receive(6, 1000), "ping\r\n");
+
+  // Once the user has changed the link, the lines go there: no client, nothing written.
+  manager.mnuWiFiClick();
+  ASSERT_EQ(manager.LinkMode(), kWiFiLink);
+  EXPECT_FALSE(manager.WriteLine("ping\r\n", 6));
+}
+
+TEST_F(ConnectionManagerTest, SettingsGivenAtOnceAreWhatTheManagerConnectsWith) {
+  AddPorts(2);
+  StartManager();
+  ConnectionSettings settings = manager.Settings();
+  EXPECT_EQ(settings.link, kSerialLink);
+  EXPECT_FALSE(settings.autoMode);
+  EXPECT_EQ(settings.port, ports.names[0]) << "the first port is selected at start";
+  EXPECT_EQ(settings.baudEntry, 0);
+  EXPECT_EQ(settings.wifiPort, "3333");
+
+  settings.port = ports.names[1];
+  manager.SetSettings(settings);
+  EXPECT_EQ(manager.Settings(), settings);
+  EXPECT_EQ(form.portText, ports.names[1]);
+  EXPECT_EQ(manager.Display().ports.portIndex, 1) << "a listed port is its entry";
+  Connect();
+  ASSERT_TRUE(serial.IsOpen());
+  EXPECT_EQ(serial.DeviceName(), ptys[1]->Path());
+  EXPECT_TRUE(form.forceQuestions.empty());
+}
+
+// The window is told of a change once per handler, not for a handler that changed
+// nothing, and before a message box, so that the box stands over the current state.
+TEST_F(ConnectionManagerTest, TheWindowIsToldOfEachChangeOnceAndBeforeABox) {
+  AddPorts(1);
+  form.notices = 0;
+  StartManager();
+  EXPECT_EQ(form.notices, 1) << "the start renders everything";
+  EXPECT_EQ(form.portText, ports.names[0]);
+
+  form.notices = 0;
+  manager.WriteLine("x\r\n", 3);
+  Tick();
+  manager.ResetLinkState();
+  EXPECT_EQ(form.notices, 0) << "nothing shown has changed";
+
+  Connect();
+  EXPECT_EQ(form.notices, 1) << "one notice for the whole click";
+  EXPECT_TRUE(form.pressed);
+  EXPECT_TRUE(form.captionDisconnect);
+
+  // The question about the link comes after the window was told of it.
+  const int before = form.notices;
+  form.answerOk = false;
+  manager.mnuWiFiClick();
+  EXPECT_EQ(form.notices, before + 1) << "the box is counted in the display";
+  EXPECT_EQ(form.renderedBeforeBox, std::vector<bool>{true});
+  EXPECT_EQ(manager.Display().message.message, ConnectionMessage::kConnectionChange);
+  EXPECT_EQ(manager.Display().messagesShown, 1);
+  EXPECT_EQ(form.linkItem, kSerialLink) << "Cancel keeps the old choice";
+}
+
+ConnectionMessageBox Box(ConnectionMessage message, std::string port = {}, std::string text = {},
+                         std::string cause = {}, int error = 0) {
+  ConnectionMessageBox box;
+  box.message = message;
+  box.port = std::move(port);
+  box.text = std::move(text);
+  box.cause = std::move(cause);
+  box.error = error;
+  return box;
+}
+
+struct BoxCase {
+  ConnectionMessageBox box;
+  const char* text;
+  const char* caption;
+  PromptButtons buttons;
+  PromptIcon icon;
+};
+
+TEST(ConnectionBoxes, EachMessageHasItsTextCaptionButtonsAndIcon) {
+  const std::string cause = "Permission denied: add your user to the group dialout";
+  const BoxCase cases[] = {
+      {Box(ConnectionMessage::kNoSerialPortExist), "All serial ports are occupied or no existing!",
+       "Warning", PromptButtons::kOk, PromptIcon::kWarning},
+      {Box(ConnectionMessage::kNoSerialPortExist, "", "", cause, EACCES),
+       "Permission denied: add your user to the group dialout\nAll serial ports are occupied "
+       "or no existing!",
+       "Warning", PromptButtons::kOk, PromptIcon::kWarning},
+      {Box(ConnectionMessage::kAutoDetectTimeOut), "Serial port detecting failed!", "Error",
+       PromptButtons::kOk, PromptIcon::kError},
+      {Box(ConnectionMessage::kManualConnectTimeOut), "Serial port connection time out!", "Error",
+       PromptButtons::kOk, PromptIcon::kError},
+      {Box(ConnectionMessage::kPortOpenError), "Serial port open error! Please check!", "Error",
+       PromptButtons::kOk, PromptIcon::kError},
+      {Box(ConnectionMessage::kPortOpenError, "", "", cause, EACCES),
+       "Permission denied: add your user to the group dialout\nSerial port open error! Please "
+       "check! (Error: 13)",
+       "Error", PromptButtons::kOk, PromptIcon::kError},
+      {Box(ConnectionMessage::kPortOpenError, "", "", "", ENOENT),
+       "Serial port open error! Please check!", "Error", PromptButtons::kOk, PromptIcon::kError},
+      {Box(ConnectionMessage::kConnectionChange), "Device is connected. Do you want to disconnect?",
+       "Warning", PromptButtons::kOkCancel, PromptIcon::kWarning},
+      {Box(ConnectionMessage::kForceConnect, "ttyUSB3"),
+       "Note! Any force connect this serial port may cause unpredictable mistakes. Continue?",
+       "Warning", PromptButtons::kOkCancel, PromptIcon::kWarning},
+      {Box(ConnectionMessage::kSerialError, "", "Cannot open /dev/ttyUSB3 (Error: 16)"),
+       "Cannot open /dev/ttyUSB3 (Error: 16)", "Error", PromptButtons::kOk, PromptIcon::kError},
+  };
+  for (const BoxCase& c : cases) {
+    const PromptBox shown = BoxOf(c.box, ConnectionTexts{});
+    EXPECT_EQ(shown.text, c.text) << static_cast<int>(c.box.message);
+    EXPECT_EQ(shown.caption, c.caption) << c.text;
+    EXPECT_EQ(shown.buttons, c.buttons) << c.text;
+    EXPECT_EQ(shown.icon, c.icon) << c.text;
+  }
+}
+
+TEST(ConnectionBoxes, TextsComeFromTheTableGiven) {
+  ConnectionTexts texts;
+  texts.AutoDetectTimeOut = "Auto failed";
+  texts.ErrorCaption = "Oops";
+  const PromptBox shown = BoxOf(Box(ConnectionMessage::kAutoDetectTimeOut), texts);
+  EXPECT_EQ(shown.text, "Auto failed");
+  EXPECT_EQ(shown.caption, "Oops");
+}
+
+// The boxes the manager shows reach the prompt with the texts of the table in use.
+TEST_F(ConnectionManagerTest, AManualTimeOutIsShownWithTheTextsInUse) {
+  AddPorts(1);
+  ConnectionTexts texts;
+  texts.ManualConnectTimeOut = "No answer";
+  manager.SetTextSource([texts] { return texts; });
+  StartManager();
+  Connect();
+  Tick(21);
+  ASSERT_EQ(form.boxes.size(), 1u);
+  EXPECT_EQ(form.boxes[0].text, "No answer");
+  EXPECT_EQ(form.boxes[0].caption, "Error");
+  EXPECT_EQ(form.boxes[0].icon, PromptIcon::kError);
+  EXPECT_EQ(manager.Display().message.message, ConnectionMessage::kManualConnectTimeOut);
 }
 
 TEST_F(ConnectionManagerTest, WriteLineNeedsAnOpenLink) {
@@ -609,19 +782,18 @@ TEST_F(ConnectionManagerTest, InvalidWiFiSettingsStartNothing) {
       {"127.0.0.1", "x"}, {"127.0.0.1", "65536"},           {"127.0.0.1", "-1"},
   };
   for (const BadAddress& c : cases) {
-    form.wifiAddress = c.address;
-    form.wifiPort = c.port;
+    SetWiFi(c.address, c.port);
     Connect();
     EXPECT_EQ(manager.TcpClient(), nullptr) << c.address << ":" << c.port;
     EXPECT_EQ(manager.ConnectEngaged(), 0);
-    form.pressed = false;
+    manager.SetConnectPressed(false);
   }
 }
 
 class WiFiTest : public ConnectionManagerTest {
  protected:
   void ConnectWiFi() {
-    form.wifiPort = std::to_string(server.Port());
+    manager.SetWiFiPort(std::to_string(server.Port()));
     StartManager();
     manager.mnuWiFiClick();
     Connect();
@@ -755,7 +927,7 @@ class UnansweringListener {
 TEST_F(ConnectionManagerTest, AQueryWhileTheBridgeIsStillBeingReachedKeepsTheAttempt) {
   UnansweringListener bridge;
   ASSERT_GT(bridge.Port(), 0);
-  form.wifiPort = std::to_string(bridge.Port());
+  manager.SetWiFiPort(std::to_string(bridge.Port()));
   StartManager();
   manager.mnuWiFiClick();
   Connect();
@@ -775,7 +947,7 @@ TEST_F(ConnectionManagerTest, AQueryWhileTheBridgeIsStillBeingReachedKeepsTheAtt
 TEST_F(ConnectionManagerTest, ARefusedBridgeSendsNothingAndKeepsTheDeadline) {
   const int port = testing::FreeLoopbackPort();
   ASSERT_GT(port, 0);
-  form.wifiPort = std::to_string(port);
+  manager.SetWiFiPort(std::to_string(port));
   StartManager();
   manager.mnuWiFiClick();
   Connect();
@@ -799,7 +971,6 @@ TEST_F(ConnectionManagerTest, ARefusedBridgeSendsNothingAndKeepsTheDeadline) {
 // A form that records the hang-up note.
 struct HangUpForm : FakeForm {
   std::vector<std::string> hungUp;
-  void NotePortHungUp(const std::string& deviceName) override { hungUp.push_back(deviceName); }
 };
 
 // The link with the real serial component: the hang-up comes through its event thread.
@@ -808,12 +979,15 @@ class HangUpTest : public ::testing::Test {
   HangUpTest() {
     device.manager = &manager;
     device.state = &state;
+    form.manager = &manager;
+    manager.SetChangeHandler([this](const ConnectionDisplay& d) { form.Render(d); });
+    manager.OnPortHungUp = [this](const std::string& deviceName) {
+      form.hungUp.push_back(deviceName);
+    };
     ports.names.push_back(PortName(pty));
   }
-  void Connect() {
-    form.pressed = !form.pressed;
-    manager.OpenPortClick();
-  }
+  void Connect() { manager.OpenPortClick(); }
+  void TypePort(const std::string& text) { manager.cbxComPortChange(text); }
 
   PseudoTerminal pty;
   EventQueueDispatcher ui;
@@ -823,15 +997,15 @@ class HangUpTest : public ::testing::Test {
   FakeDevice device;
   IdentificationState state;
   ConnectionManager manager{serial, ports,
-                            form,   device,
-                            state,  [this] { return std::make_unique<TTCPIPClientThread>(ui); },
+                            device, state,
+                            form,   [this] { return std::make_unique<TTCPIPClientThread>(ui); },
                             nullptr};
 };
 
 TEST_F(HangUpTest, APortThatHangsUpEndsTheLinkWithinOneSecond) {
   ASSERT_TRUE(pty.Valid());
   manager.Start();
-  form.portText = ports.names[0];
+  TypePort(ports.names[0]);
   Connect();
   ASSERT_TRUE(serial.IsOpen());
   device.Identify();
@@ -858,7 +1032,7 @@ TEST_F(HangUpTest, APortThatHangsUpEndsTheLinkWithinOneSecond) {
 TEST_F(HangUpTest, AChosenPortThatHangsUpWhileIdentifyingEndsTheAttempt) {
   ASSERT_TRUE(pty.Valid());
   manager.Start();
-  form.portText = ports.names[0];
+  TypePort(ports.names[0]);
   Connect();
   ASSERT_TRUE(serial.IsOpen());
   ASSERT_EQ(state.LinkState, TLinkState::Identifying);
@@ -875,7 +1049,7 @@ TEST_F(HangUpTest, AChosenPortThatHangsUpWhileIdentifyingEndsTheAttempt) {
 // attempt skips the port that hung up; the attempt itself goes on.
 TEST_F(ConnectionManagerTest, AutoMovesOnFromATriedPortThatHangsUp) {
   AddPorts(3);
-  form.autoChecked = true;
+  ChooseAuto();
   StartManager();
   Connect();
   const std::string a = ptys[0]->Path(), b = ptys[1]->Path(), c = ptys[2]->Path();
@@ -911,7 +1085,7 @@ TEST_F(ConnectionManagerTest, APortWithoutPermissionNamesTheCauseAndTheFix) {
   const std::string name = port.Path().substr(5);
   ports.names.push_back(name);
   StartManager();
-  form.portText = name;
+  TypePort(name);
   port.AsUnprivileged([&] { Connect(); });
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(form.messages[0], ConnectionMessage::kPortOpenError);
@@ -924,7 +1098,7 @@ TEST_F(ConnectionManagerTest, APortWithoutPermissionNamesTheCauseAndTheFix) {
 
 TEST_F(ConnectionManagerTest, AnOpenFailureKeepsItsErrnoAndCause) {
   StartManager();
-  form.portText = "ttyPELYXNONE0";
+  TypePort("ttyPELYXNONE0");
   Connect();
   ASSERT_EQ(form.messages.size(), 1u);
   EXPECT_EQ(manager.OpenFailureError(), ENOENT);

@@ -31,33 +31,13 @@ using test_support::PseudoTerminal;
 
 // ---- Fakes --------------------------------------------------------------------------
 
-class FakeForm : public PortForm {
- public:
-  void ClearPortItems() override {
-    items.clear();
-    portText.clear();
+// The port box as a window would start it, with marks that show what was never set.
+struct FakeForm : PortForm {
+  FakeForm() {
+    autoPortText = "?";
+    autoBaudText = "?";
+    baudIndex = -1;
   }
-  void AddPortItem(const std::string& text) override { items.push_back(text); }
-  void SelectPortItem(int index) override {
-    selections.push_back(index);
-    if (index >= 0 && index < static_cast<int>(items.size())) portText = items[index];
-  }
-  std::string PortText() const override { return portText; }
-  void SetPortText(const std::string& text) override { portText = text; }
-  void SelectBaudItem(int index) override {
-    baudIndex = index;
-    baudText = kBaudRateItems[index];
-  }
-  std::string BaudText() const override { return baudText; }
-  void SetAutoDetectPortText(const std::string& text) override { autoPort = text; }
-  void SetAutoDetectBaudText(const std::string& text) override { autoBaud = text; }
-  void ShowAutoPage(bool autoPage) override { autoPageShown = autoPage; }
-
-  std::vector<std::string> items;
-  std::vector<int> selections;
-  std::string portText, baudText, autoPort = "?", autoBaud = "?";
-  int baudIndex = -1;
-  bool autoPageShown = false;
 };
 
 // A platform with a scripted list of ports, some of which cannot be opened.
@@ -219,7 +199,7 @@ TEST(SysfsPortEnumerator, MissingClassFolderKeepsTheLastList) {
   RescanPorts(sysfs, lists, form);
   EXPECT_EQ(lists.FoundPorts, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
   EXPECT_TRUE(lists.OpenablePorts.empty());
-  EXPECT_EQ(form.items, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
+  EXPECT_EQ(form.portItems, (std::vector<std::string>{"ttyS0", "ttyUSB0"}));
 }
 
 // ---- The exclusive trial open ---------------------------------------------------------
@@ -251,7 +231,7 @@ TEST(SysfsPortEnumerator, TrialOpenOnPseudoTerminals) {
   EXPECT_EQ(lists.FoundPorts,
             (std::vector<std::string>{"ttyS0", "ttyS1", "ttyUSB0", "ttyUSB1", "ttyUSB2"}));
   EXPECT_EQ(lists.OpenablePorts, std::vector<std::string>{"ttyUSB0"});
-  EXPECT_EQ(form.items, lists.FoundPorts);  // held ports are still listed
+  EXPECT_EQ(form.portItems, lists.FoundPorts);  // held ports are still listed
 
   // The trial leaves the free port as it found it: it opens again, exclusively.
   const int again = posix::OpenExclusive(freePty.Path().c_str());
@@ -340,9 +320,9 @@ TEST(RescanPorts, FillsThePortListAndBoundsTheLists) {
     platform.held = c.held;
     PortLists lists;
     FakeForm form;
-    form.items = {"stale"};
+    form.portItems = {"stale"};
     RescanPorts(platform, lists, form);
-    EXPECT_EQ(form.items, c.items);
+    EXPECT_EQ(form.portItems, c.items);
     EXPECT_EQ(form.portText, c.text);
     EXPECT_EQ(lists.OpenablePorts, c.openable);
   }
@@ -365,11 +345,11 @@ TEST(SwitchConnectionMode, ShowsThePageOfTheMode) {
   PortLists lists;
   FakeForm form;
   SwitchConnectionMode(true, platform, lists, form);
-  EXPECT_TRUE(form.autoPageShown);
-  EXPECT_EQ(form.autoPort, "");
-  EXPECT_EQ(form.autoBaud, "");
+  EXPECT_TRUE(form.autoPage);
+  EXPECT_EQ(form.autoPortText, "");
+  EXPECT_EQ(form.autoBaudText, "");
   SwitchConnectionMode(false, platform, lists, form);
-  EXPECT_FALSE(form.autoPageShown);
+  EXPECT_FALSE(form.autoPage);
   EXPECT_EQ(form.portText, "ttyS0");
   EXPECT_EQ(form.baudIndex, 0);
 }
@@ -393,8 +373,8 @@ TEST(PrepareAutoDetection, ShowsTheFirstOpenablePortOrNA) {
     PortLists lists;
     FakeForm form;
     PrepareAutoDetection(platform, lists, form);
-    EXPECT_EQ(form.autoPort, c.port);
-    EXPECT_EQ(form.autoBaud, c.baud);
+    EXPECT_EQ(form.autoPortText, c.port);
+    EXPECT_EQ(form.autoBaudText, c.baud);
   }
 }
 
@@ -466,8 +446,8 @@ TEST(AutoDetector, RotatesThroughTheOpenablePorts) {
   EXPECT_EQ(d.queryTicks, (std::vector<int>{0, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20}));
   EXPECT_EQ(d.port.deviceName, "/dev/ttyS3");
   EXPECT_EQ(d.port.rate, br115200);
-  EXPECT_EQ(d.form.autoPort, "ttyS3");
-  EXPECT_EQ(d.form.autoBaud, "115200");
+  EXPECT_EQ(d.form.autoPortText, "ttyS3");
+  EXPECT_EQ(d.form.autoBaudText, "115200");
 }
 
 TEST(AutoDetector, AnswerOnTheSecondPortStopsTheRotation) {
@@ -482,7 +462,7 @@ TEST(AutoDetector, AnswerOnTheSecondPortStopsTheRotation) {
   EXPECT_EQ(d.port.opened, (std::vector<std::string>{"/dev/ttyS3", "/dev/ttyS5"}));
   EXPECT_TRUE(d.port.IsOpen());
   EXPECT_EQ(d.port.deviceName, "/dev/ttyS5");
-  EXPECT_EQ(d.form.autoPort, "ttyS5");
+  EXPECT_EQ(d.form.autoPortText, "ttyS5");
 }
 
 TEST(AutoDetector, RaisingOpenMovesOnToTheNextPort) {
@@ -566,6 +546,32 @@ TEST(OpenPortByName, DoesNotOpenWhileTheOldPortStaysOpen) {
   EXPECT_EQ(PortNameOfDevice(port.deviceName), "ttyUSB0");
   EXPECT_EQ(PortNameOfDevice("Com2"), "Com2");
   EXPECT_EQ(form.portText, "ttyUSB0");
+}
+
+// The port box as plain data: an entry chosen or a name typed.
+TEST(PortBox, SelectionAndTypedTextFollowTheEntries) {
+  PortForm box;
+  box.AddPortItem("ttyS0");
+  box.AddPortItem("ttyUSB0");
+  box.SelectPortItem(1);
+  EXPECT_EQ(box.portIndex, 1);
+  EXPECT_EQ(box.PortText(), "ttyUSB0");
+  box.SelectPortItem(2);  // no such entry: nothing changes
+  EXPECT_EQ(box.portIndex, 1);
+  EXPECT_EQ(box.PortText(), "ttyUSB0");
+  box.SetPortText("ttyS0");
+  EXPECT_EQ(box.portIndex, 0) << "a text that names an entry selects it";
+  box.SetPortText("/dev/receiver");
+  EXPECT_EQ(box.portIndex, -1) << "a typed name is no entry";
+  EXPECT_EQ(box.PortText(), "/dev/receiver");
+  box.ClearPortItems();
+  EXPECT_TRUE(box.portItems.empty());
+  EXPECT_EQ(box.portIndex, -1);
+
+  box.SelectBaudItem(0);
+  EXPECT_EQ(box.BaudText(), "115200");
+  box.SelectBaudItem(kBaudRateEntryCount);  // outside the list: kept
+  EXPECT_EQ(box.baudIndex, 0);
 }
 
 }  // namespace
