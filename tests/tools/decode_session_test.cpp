@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "tests/tools/json_check.h"
 #include "tools/decode.h"
 
@@ -17,11 +17,7 @@ using testing::JsonValue;
 
 // "$BODY*hh": the body framed with its checksum.
 std::string Framed(char start, const std::string& body) {
-  unsigned x = 0;
-  for (char c : body) x ^= static_cast<unsigned char>(c);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X", x);
-  return std::string(1, start) + body + tail;
+  return test_support::WithChecksum(std::string(1, start) + body);
 }
 
 std::string Decode(const std::string& input) {
