@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "codec/formatters.h"
 #include "codec/records.h"
 
 namespace pelyx {
@@ -16,6 +17,11 @@ inline constexpr size_t kSentenceBufferSize = 100;
 // delimiters cut). True when frame, checksum and formatter are valid and the
 // formatter's parser accepted the fields.
 bool DecodeSentence(char* line, SentenceRecord& record);
+
+// As above; `row` is then the formatter's row in the registry, which the merge, the
+// fill and the composer take instead of looking the formatter up again. Null when the
+// sentence was not decoded.
+bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row);
 
 // True when the two hexadecimal characters after the first '*' match the XOR of every
 // character between the start character and that '*'.

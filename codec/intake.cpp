@@ -51,7 +51,7 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
   if (!lastHandled_ || handoff_ == nullptr) return;
 
-  int group = FormatterGroup(record_.formatter);
+  const int group = lastRow_->group;
   if (group == kGroupGnss) {
     handoff_->UpdateGpsStatus(record_);
   } else if (group == kGroupAis && record_.startChar == '!') {
@@ -60,9 +60,9 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
 }
 
 bool SentenceIntake::ProcessSentence(char* text, SentenceRecord& record) {
-  lastDecoded_ = DecodeSentence(text, record);
+  lastDecoded_ = DecodeSentence(text, record, lastRow_);
   if (!lastDecoded_) return false;
-  MergeIntoStore(record, stores_);
+  MergeIntoStore(*lastRow_, record, stores_);
   if (record.startChar != '!') {
     if (aisStage_ != nullptr) aisStage_->Discard();
     return true;

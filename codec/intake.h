@@ -111,6 +111,7 @@ class SentenceIntake : public LineConsumer {
   AisStage* aisStage_ = nullptr;
   char intakeBuffer_[kSentenceBufferSize + 4] = {};
   SentenceRecord record_{};
+  const FormatterRow* lastRow_ = nullptr;  // of the sentence ProcessSentence decoded last
   bool lastDecoded_ = false;
   bool lastHandled_ = false;
 };

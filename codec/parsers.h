@@ -1,4 +1,4 @@
-// The parsers of the dispatch table. Each takes the sentence as the decoder hands it
+// The parsers of the formatter registry. Each takes the sentence as the decoder hands it
 // over ($TTFFF,fields*hh or, after the proprietary rewrite, $PFFF,fields*hh), the number
 // of commas the decoder counted in it, and the record to fill.
 #pragma once
@@ -6,8 +6,6 @@
 #include "codec/records.h"
 
 namespace pelyx::parsers {
-
-using Parser = bool (*)(char* text, int commas, SentenceRecord& record);
 
 // GNSS and navigation
 bool ParseGGA(char*, int, SentenceRecord&);
