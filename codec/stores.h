@@ -136,10 +136,10 @@ struct DataStores {
 };
 
 // Group of a formatter (exact, case-sensitive comparison of its three characters).
-int FormatterGroup(const char* formatter);
+[[nodiscard]] int FormatterGroup(const char* formatter);
 
 // Talker code of a store's talkerKind: GP 1, GL 2, GN 3, LC 4, IN 6, anything else 0.
-int8_t TalkerKind(const char* talker);
+[[nodiscard]] int8_t TalkerKind(const char* talker);
 
 // Merges a decoded record into the store of its formatter's group (nothing for group 0).
 void MergeIntoStore(const SentenceRecord& record, DataStores& stores);
