@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "ais/decoder.h"
 #include "ais/message.h"
 #include "ais/payload.h"
+#include "codec/composer.h"
 #include "codec/decoder.h"
 #include "codec/intake.h"
 #include "codec/records.h"
@@ -58,6 +60,85 @@ BENCHMARK_CAPTURE(BM_DecodeSentence, RMC, kRmc);
 BENCHMARK_CAPTURE(BM_DecodeSentence, GSV, kGsv);
 BENCHMARK_CAPTURE(BM_DecodeSentence, VDM, kVdm);
 BENCHMARK_CAPTURE(BM_DecodeSentence, PTSK_DBG, kDbg);
+
+// A mix of formatters from every store group and from none, in the order a receiver
+// might send them: each line is decoded and merged into its store, as the intake does
+// without the AIS stage.
+constexpr const char* kMixed[] = {
+    kGga,
+    kRmc,
+    kGsv,
+    "$GPGSA,A,3,03,08,10,11,14,18,22,27,32,,,,1.77,1.03,1.44*02\r\n",
+    "$GPGLL,5250.53669,N,00542.34920,E,213950.00,A,A*67\r\n",
+    "$GPVTG,,T,,M,0.020,N,0.037,K,A*25\r\n",
+    "$GPZDA,213950.00,07,04,2020,00,00*69\r\n",
+    "$HEHDT,271.1,T*2A\r\n",
+    "$HEROT,-0.3,A*05\r\n",
+    kVdm,
+    "!AIVDO,1,1,,,B3KLehP0B@LTN6`Vl;rrBE063P06,0*19\r\n",
+    "$AITXT,01,01,91,FREQ 2087 2088*57\r\n",
+    "$GPDTM,W84,,0.0,N,0.0,E,0.0,W84*6F\r\n",
+    kDbg,
+    "$PTSK,R,MID,123456789,987654321*0E\r\n",
+};
+
+void BM_DecodeAndMerge(benchmark::State& state) {
+  char buffer[kSentenceBufferSize + 4];
+  SentenceRecord record{};
+  DataStores stores{};
+  for (const char* sentence : kMixed) {
+    std::memcpy(buffer, sentence, std::strlen(sentence) + 1);
+    if (!DecodeSentence(buffer, record)) {
+      state.SkipWithError(sentence);
+      return;
+    }
+  }
+  for (auto _ : state) {
+    for (const char* sentence : kMixed) {
+      std::memcpy(buffer, sentence, std::strlen(sentence) + 1);
+      if (DecodeSentence(buffer, record)) MergeIntoStore(record, stores);
+    }
+    benchmark::DoNotOptimize(stores);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(kMixed)));
+}
+BENCHMARK(BM_DecodeAndMerge);
+
+// The formatters a caller composes: the configuration command and a few others, each
+// filled from the stores first.
+void BM_ComposeSentence(benchmark::State& state) {
+  static constexpr const char* kFormatters[] = {"DBG", "RMC", "GSA", "HDT", "MID", "VSD"};
+  DataStores stores{};
+  SentenceComposer composer(stores);
+  char out[kComposeBufferSize];
+  for (auto _ : state) {
+    for (const char* formatter : kFormatters) {
+      bool ok = composer.ComposeSentence(out, sizeof out, formatter, "P");
+      benchmark::DoNotOptimize(ok);
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(kFormatters)));
+}
+BENCHMARK(BM_ComposeSentence);
+
+// The formatter look-up alone, over the formatters of the mixed set.
+void BM_FormatterGroup(benchmark::State& state) {
+  static constexpr const char* kFormatters[] = {"GGA", "RMC", "GSV", "GSA", "GLL", "VTG",
+                                                "ZDA", "HDT", "ROT", "VDM", "VDO", "TXT",
+                                                "DTM", "DBG", "MID", "XYZ"};
+  for (auto _ : state) {
+    int sum = 0;
+    for (const char* formatter : kFormatters) {
+      benchmark::DoNotOptimize(formatter);
+      sum += FormatterGroup(formatter);
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * std::size(kFormatters)));
+}
+BENCHMARK(BM_FormatterGroup);
 
 // One real payload of each message type (tests/data/ais), with its fill bits.
 struct AisPayload {

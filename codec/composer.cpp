@@ -1,5 +1,6 @@
-// The composer table: one writer per formatter the system can send, each the format
-// string of its sentence fed with fields rendered by a few shared renderers. A field
+// The composers: one writer per formatter the system can send (the composer column of
+// the formatter registry), each the format string of its sentence fed with fields
+// rendered by a few shared renderers. A field
 // whose value is not available, or out of its range, is written empty.
 #include "codec/composer.h"
 
@@ -8,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iterator>
+
+#include "codec/formatter_steps.h"
+#include "codec/formatters.h"
 
 namespace pelyx {
 
@@ -154,13 +157,15 @@ Field Envelope(char directionLetter) {
 //
 // Each returns what snprintf returns for its whole sentence (without checksum).
 
-using Writer = int (*)(const SentenceRecord& r, char* out, size_t size);
-
 constexpr uint32_t kNoNumber = 999999999;
 
 Field Number9(uint32_t value) {
   return IntegerIf(value < kNoNumber, "%09d", static_cast<int>(value));
 }
+
+}  // namespace
+
+namespace writers {
 
 int WriteABK(const SentenceRecord& r, char* out, size_t size) {
   const auto& v = r.payload.abk;
@@ -359,29 +364,9 @@ int WriteVSD(const SentenceRecord& r, char* out, size_t size) {
                        IntegerIf(ByteBelow(v.regionalFlags, 16), "%d", v.regionalFlags).c_str());
 }
 
-struct ComposerEntry {
-  char formatter[4];
-  Writer write;
-};
+}  // namespace writers
 
-// The codec's whole outgoing vocabulary.
-// clang-format off
-constexpr ComposerEntry kComposers[] = {
-    {"ABK", WriteABK}, {"ABM", WriteABM}, {"ACK", WriteACK}, {"ALR", WriteALR},
-    {"BBM", WriteBBM}, {"BDY", WriteBDY}, {"BTH", WriteBTH}, {"DBG", WriteDBG},
-    {"FRQ", WriteFRQ}, {"GBS", WriteGBS}, {"GSA", WriteGSA}, {"HDT", WriteHDT},
-    {"MID", WriteMID}, {"MOB", WriteMOB}, {"RMC", WriteRMC}, {"SSD", WriteSSD},
-    {"TPS", WriteTPS}, {"TST", WriteTST}, {"VDM", WriteVDM}, {"VDO", WriteVDM},
-    {"VSD", WriteVSD},
-};
-// clang-format on
-
-Writer FindWriter(const char* formatter) {
-  for (const ComposerEntry& entry : kComposers) {
-    if (std::strcmp(entry.formatter, formatter) == 0) return entry.write;
-  }
-  return nullptr;
-}
+namespace {
 
 // Copies up to `n` characters of `src` (none for a null pointer), NUL-padded; dst
 // holds n + 1.
@@ -402,7 +387,9 @@ size_t DropNulCharacters(char* text, size_t length) {
 }  // namespace
 
 size_t ComposerTableSize() {
-  return std::size(kComposers);
+  size_t n = 0;
+  for (const FormatterRow& row : FormatterRows()) n += row.compose != nullptr;
+  return n;
 }
 
 bool AppendChecksum(char* sentence, size_t size) {
@@ -429,11 +416,14 @@ bool SentenceComposer::ComposeSentence(char* out, size_t outSize, const char* fo
   if (formatter == nullptr) return false;
   CopyName(record_.talker, talker, sizeof record_.talker - 1);
   CopyName(record_.formatter, formatter, sizeof record_.formatter - 1);
-  FillFromStore(record_, stores_);
+  const FormatterRow* row = FindFormatter(record_.formatter);
+  if (row == nullptr) return false;
+  FillFromStore(*row, record_, stores_);
 
-  Writer write = FindWriter(formatter);
-  if (write == nullptr || out == nullptr || outSize == 0) return false;
-  int n = write(record_, out, outSize);
+  // Only the exact name has a composer: "RMCX" is filled as RMC but never written.
+  if (row->compose == nullptr || std::strcmp(row->formatter, formatter) != 0) return false;
+  if (out == nullptr || outSize == 0) return false;
+  int n = row->compose(record_, out, outSize);
   if (n < 0 || static_cast<size_t>(n) >= outSize) {
     out[0] = '\0';  // no cut sentence
     return false;

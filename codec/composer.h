@@ -18,7 +18,7 @@ inline constexpr size_t kComposeBufferSize = 100;
 // upper-case hexadecimal digits, CR, LF and NUL to the NUL-terminated `sentence`, never
 // writing past `size` bytes. False, with the sentence unchanged, when `size` bytes hold
 // no NUL or leave no room for the six characters.
-bool AppendChecksum(char* sentence, size_t size);
+[[nodiscard]] bool AppendChecksum(char* sentence, size_t size);
 
 class SentenceComposer {
  public:
@@ -40,7 +40,8 @@ class SentenceComposer {
   // well when the sentence, checksum and CR LF included, does not fit in `outSize`
   // bytes (values far outside their fields' ranges can make it long): `out` then holds
   // the empty text rather than a cut sentence. Never writes more than `outSize` bytes.
-  bool ComposeSentence(char* out, size_t outSize, const char* formatter, const char* talker);
+  [[nodiscard]] bool ComposeSentence(char* out, size_t outSize, const char* formatter,
+                                     const char* talker);
 
  private:
   const DataStores& stores_;
@@ -48,6 +49,6 @@ class SentenceComposer {
 };
 
 // Number of formatters the composer can write.
-size_t ComposerTableSize();
+[[nodiscard]] size_t ComposerTableSize();
 
 }  // namespace pelyx

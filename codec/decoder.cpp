@@ -2,98 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
-#include "codec/formatter_key.h"
-#include "codec/parsers.h"
+#include "codec/formatters.h"
 
 namespace pelyx {
 
 namespace {
-
-using namespace parsers;
-
-constexpr uint64_t Commas(int n) {
-  return uint64_t{1} << n;
-}
-constexpr uint64_t kUncounted = 0;  // the parser checks its own fields
-// Also the counts of the NMEA 4.10 form, which adds `added` fields at the end: the
-// navigation status (RMC, GNS), the system ID (GSA), the signal ID (GSV), the system
-// and signal IDs (GBS). The parser reads them and drops them.
-constexpr uint64_t AndNewerForm(uint64_t counts, int added) {
-  return counts | counts << added;
-}
-
-struct DispatchEntry {
-  char formatter[4];
-  uint64_t commaCounts;  // bit n set: n commas accepted
-  Parser parse;
-};
-
-// The formatters the decoder accepts and the exact comma counts their parsers require,
-// counted on the text the parser sees (a $PTSK,c,FFF,... sentence without "TSK,c,").
-// clang-format off
-constexpr DispatchEntry kDispatch[] = {
-    {"GGA", Commas(14), ParseGGA},
-    {"GSV", AndNewerForm(Commas(7) | Commas(11) | Commas(15) | Commas(19), 1), ParseGSV},
-    {"GSA", AndNewerForm(Commas(17), 1), ParseGSA},
-    {"RMC", AndNewerForm(Commas(12), 1), ParseRMC},
-    {"VDM", Commas(6),  ParseVDM},
-    {"VDO", Commas(6),  ParseVDM},
-    {"GLL", Commas(7),  ParseGLL},
-    {"VTG", Commas(9),  ParseVTG},
-    {"ZDA", Commas(6),  ParseZDA},
-    {"GBS", AndNewerForm(Commas(8), 2), ParseGBS},
-    {"GNS", AndNewerForm(Commas(12), 1), ParseGNS},
-    {"HDT", Commas(2),  ParseHDT},
-    {"ROT", Commas(2),  ParseROT},
-    {"GST", Commas(8),  ParseGST},
-    {"GRS", Commas(14), ParseGRS},
-    {"DTM", Commas(8),  ParseDTM},
-    {"TXT", Commas(4),  ParseTXT},
-    {"VBW", Commas(6),  ParseVBW},
-    {"OSD", Commas(9),  ParseOSD},
-    {"RMA", kUncounted, ParseRMA},
-    {"WPL", Commas(5),  ParseWPL},
-    {"ABK", Commas(5),  ParseABK},
-    {"ABM", Commas(8),  ParseABM},
-    {"ACA", Commas(19), ParseACA},
-    {"ACK", Commas(1),  ParseACK},
-    {"ACS", Commas(6),  ParseACS},
-    {"AIQ", Commas(2),  ParseAIQ},
-    {"ALR", Commas(5),  ParseALR},
-    {"BBM", Commas(7),  ParseBBM},
-    {"SSD", Commas(8),  ParseSSD},
-    {"VSD", Commas(9),  ParseVSD},
-    {"Smg", Commas(2),  ParseSmg},
-    {"Q",   Commas(9),  ParseQuery},
-    {"MID", Commas(2),  ParseMID},
-    {"BDY", Commas(5),  ParseBDY},
-    {"TST", Commas(5),  ParseTST},
-    {"FRQ", Commas(4),  ParseFRQ},
-    {"BTH", Commas(7),  ParseBTH},
-    {"DBG", Commas(8),  ParseDBG},
-    {"TPS", Commas(2),  ParseTPS},
-    {"MOB", Commas(5),  ParseMOB},
-};
-// clang-format on
-
-// Keys built once; the formatter fields are NUL-padded, so "Q" compares as "Q\0\0".
-struct DispatchKeys {
-  uint32_t key[std::size(kDispatch)];
-  constexpr DispatchKeys() : key() {
-    for (size_t i = 0; i < std::size(kDispatch); ++i) key[i] = FormatterKey(kDispatch[i].formatter);
-  }
-};
-constexpr DispatchKeys kKeys;
-
-const DispatchEntry* Find(const char* formatter) {
-  uint32_t key = FormatterKey(formatter);
-  for (size_t i = 0; i < std::size(kDispatch); ++i) {
-    if (kKeys.key[i] == key) return &kDispatch[i];
-  }
-  return nullptr;
-}
 
 // Copies up to `n` characters of `src`, stopping at its NUL; dst holds n + 1.
 void CopyName(char* dst, const char* src, size_t n) {
@@ -111,7 +25,7 @@ int HexDigit(char c) {
 }  // namespace
 
 size_t DispatchTableSize() {
-  return std::size(kDispatch);
+  return FormatterRows().size();
 }
 
 bool VerifyChecksum(const char* line) {
@@ -155,6 +69,12 @@ bool HasCommaCount(const char* text, int count) {
 }
 
 bool DecodeSentence(char* line, SentenceRecord& record) {
+  const FormatterRow* row = nullptr;
+  return DecodeSentence(line, record, row);
+}
+
+bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row) {
+  row = nullptr;
   size_t length = std::strlen(line);
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
   if (!VerifyChecksum(line) || !MarkEmptyFields(line)) return false;
@@ -186,15 +106,17 @@ bool DecodeSentence(char* line, SentenceRecord& record) {
     CopyName(record.formatter, line + 3, 3);
   }
 
-  const DispatchEntry* entry = Find(record.formatter);
-  if (entry == nullptr) return false;
+  const FormatterRow* found = FindFormatter(record.formatter);
+  if (found == nullptr) return false;
   int commas = 0;
   for (const char* p = text; *p != '\0'; ++p) commas += *p == ',';
-  if (entry->commaCounts != kUncounted &&
-      (commas >= 64 || ((entry->commaCounts >> commas) & 1) == 0)) {
+  if (found->commaCounts != kUncountedCommas &&
+      (commas >= 64 || ((found->commaCounts >> commas) & 1) == 0)) {
     return false;
   }
-  return entry->parse(text, commas, record);
+  if (!found->parse(text, commas, record)) return false;
+  row = found;
+  return true;
 }
 
 }  // namespace pelyx

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "codec/formatters.h"
 #include "codec/records.h"
 
 namespace pelyx {
@@ -15,20 +16,25 @@ inline constexpr size_t kSentenceBufferSize = 100;
 // is rewritten in place (empty fields widened, the proprietary prefix overwritten,
 // delimiters cut). True when frame, checksum and formatter are valid and the
 // formatter's parser accepted the fields.
-bool DecodeSentence(char* line, SentenceRecord& record);
+[[nodiscard]] bool DecodeSentence(char* line, SentenceRecord& record);
+
+// As above; `row` is then the formatter's row in the registry, which the merge, the
+// fill and the composer take instead of looking the formatter up again. Null when the
+// sentence was not decoded.
+[[nodiscard]] bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row);
 
 // True when the two hexadecimal characters after the first '*' match the XOR of every
 // character between the start character and that '*'.
-bool VerifyChecksum(const char* line);
+[[nodiscard]] bool VerifyChecksum(const char* line);
 
 // Widens every empty field to one blank, in place. False (line unchanged) when the
 // marked line would be longer than 98 characters.
-bool MarkEmptyFields(char* line);
+[[nodiscard]] bool MarkEmptyFields(char* line);
 
 // True when `text` holds exactly `count` commas.
-bool HasCommaCount(const char* text, int count);
+[[nodiscard]] bool HasCommaCount(const char* text, int count);
 
 // Number of formatters the decoder knows.
-size_t DispatchTableSize();
+[[nodiscard]] size_t DispatchTableSize();
 
 }  // namespace pelyx

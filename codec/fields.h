@@ -46,7 +46,7 @@ char* ParseUtcTime(FieldCursor& cursor, char* field, UtcTime& time);
 char* ParseDate(FieldCursor& cursor, char* field, int16_t& year, int8_t& month, int8_t& day);
 
 // Upper-case hexadecimal digits only; false at any other character.
-bool ParseHexByte(const char* text, uint8_t& value);
+[[nodiscard]] bool ParseHexByte(const char* text, uint8_t& value);
 
 // The same conversions on fields already cut.
 void LatLonFromFields(const char* lat, const char* ns, const char* lon, const char* ew,

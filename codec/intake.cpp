@@ -50,13 +50,13 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   intakeBuffer_[line.size()] = '\0';
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
   if (!lastHandled_ || handoff_ == nullptr) return;
-  if (FormatterGroup(record_.formatter) == kGroupGnss) handoff_->UpdateGpsStatus(record_);
+  if (lastRow_->group == kGroupGnss) handoff_->UpdateGpsStatus(record_);
 }
 
 bool SentenceIntake::ProcessSentence(char* text, SentenceRecord& record) {
-  lastDecoded_ = DecodeSentence(text, record);
+  lastDecoded_ = DecodeSentence(text, record, lastRow_);
   if (!lastDecoded_) return false;
-  MergeIntoStore(record, stores_);
+  MergeIntoStore(*lastRow_, record, stores_);
   if (record.startChar != '!') {
     if (aisStage_ != nullptr) aisStage_->Discard();
     return true;

@@ -94,7 +94,7 @@ class SentenceIntake : public LineConsumer {
   // Filters, decodes and dispatches one line (with CR LF).
   void AcceptSentence(std::string_view line);
   // Decodes, merges and runs the AIS stage; true when the sentence was fully processed.
-  bool ProcessSentence(char* text, SentenceRecord& record);
+  [[nodiscard]] bool ProcessSentence(char* text, SentenceRecord& record);
 
   // The result of the last line given to AcceptSentence.
   bool LastDecoded() const { return lastDecoded_; }
@@ -109,6 +109,7 @@ class SentenceIntake : public LineConsumer {
   AisStage* aisStage_ = nullptr;
   char intakeBuffer_[kSentenceBufferSize + 4] = {};
   SentenceRecord record_{};
+  const FormatterRow* lastRow_ = nullptr;  // of the sentence ProcessSentence decoded last
   bool lastDecoded_ = false;
   bool lastHandled_ = false;
 };

@@ -1,5 +1,5 @@
 // GNSS and navigation sentences. Each parser is the field list of its sentence, read in
-// order; the dispatch table has already checked the comma count. RMC, GNS, GSA, GSV and
+// order; the decoder has already checked the comma count. RMC, GNS, GSA, GSV and
 // GBS also come in the NMEA 4.10 form, whose added last fields no store keeps: they are
 // read and dropped.
 #include <cstring>

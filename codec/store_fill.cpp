@@ -3,6 +3,8 @@
 // them into the record's variant. The stores are only read.
 #include <cstring>
 
+#include "codec/formatter_steps.h"
+#include "codec/formatters.h"
 #include "codec/stores.h"
 
 namespace pelyx {
@@ -26,6 +28,10 @@ void GetUtc(UtcTime& t, const GnssStore& s) {
   t.second = s.utcSecond;
   t.hundredths = s.utcHundredths;
 }
+
+}  // namespace
+
+namespace fills {
 
 // ---- GnssStore ----------------------------------------------------------------
 
@@ -268,36 +274,21 @@ void FillMOB(SentenceRecord& r, const DataStores& d) {
   }
 }
 
-using FillFn = void (*)(SentenceRecord&, const DataStores&);
-
-struct FillEntry {
-  char formatter[4];
-  FillFn fill;
-};
-
-// The formatters whose records the stores can fill. ABK, ACA, ACS, TXT and the
-// encapsulation sentences are not among them: a caller prepares those records itself.
-// clang-format off
-constexpr FillEntry kFills[] = {
-    {"GGA", FillGGA}, {"GBS", FillGBS}, {"GLL", FillGLL}, {"GSA", FillGSA},
-    {"GSV", FillGSV}, {"RMC", FillRMC}, {"VTG", FillVTG}, {"ZDA", FillZDA},
-    {"GNS", FillGNS}, {"VBW", FillVBW}, {"ROT", FillROT}, {"HDT", FillHDT},
-    {"SSD", FillSSD}, {"VSD", FillVSD}, {"ALR", FillALR}, {"ACK", FillACK},
-    {"MID", FillMID}, {"BDY", FillBDY}, {"TST", FillTST}, {"FRQ", FillFRQ},
-    {"BTH", FillBTH}, {"DBG", FillDBG}, {"TPS", FillTPS}, {"MOB", FillMOB},
-};
-// clang-format on
-
-}  // namespace
+}  // namespace fills
 
 void FillFromStore(SentenceRecord& record, const DataStores& stores) {
-  for (const FillEntry& entry : kFills) {
-    // Bounded by the record's field, which need not hold a NUL.
-    if (std::strncmp(record.formatter, entry.formatter, sizeof record.formatter) == 0) {
-      entry.fill(record, stores);
-      return;
-    }
+  const FormatterRow* row = FindFormatter(record.formatter);
+  if (row != nullptr) FillFromStore(*row, record, stores);
+}
+
+void FillFromStore(const FormatterRow& row, SentenceRecord& record, const DataStores& stores) {
+  // The whole field must name the row: a fourth character other than NUL names none
+  // (the field need not hold a NUL).
+  if (row.fill == nullptr ||
+      std::strncmp(record.formatter, row.formatter, sizeof record.formatter) != 0) {
+    return;
   }
+  row.fill(record, stores);
 }
 
 }  // namespace pelyx

@@ -8,6 +8,8 @@
 
 namespace pelyx {
 
+struct FormatterRow;
+
 // Formatter groups; 3 and 5 are not assigned.
 enum FormatterGroupId : int {
   kGroupNone = 0,
@@ -134,15 +136,19 @@ struct DataStores {
 };
 
 // Group of a formatter (exact, case-sensitive comparison of its three characters).
-int FormatterGroup(const char* formatter);
+[[nodiscard]] int FormatterGroup(const char* formatter);
 
 // Talker code of a store's talkerKind: GP 1, GL 2, GN 3, LC 4, IN 6, anything else 0.
-int8_t TalkerKind(const char* talker);
+[[nodiscard]] int8_t TalkerKind(const char* talker);
 
 // Merges a decoded record into the store of its formatter's group (nothing for group 0).
 void MergeIntoStore(const SentenceRecord& record, DataStores& stores);
+// The same with the row the decoder found for the record's formatter.
+void MergeIntoStore(const FormatterRow& row, const SentenceRecord& record, DataStores& stores);
 
 // Copies store fields back into the record's variant for composing; never changes a store.
 void FillFromStore(SentenceRecord& record, const DataStores& stores);
+// The same with the row of the record's formatter, already looked up.
+void FillFromStore(const FormatterRow& row, SentenceRecord& record, const DataStores& stores);
 
 }  // namespace pelyx

@@ -2,9 +2,9 @@
 // only the fields its formatter delivers; everything else keeps its last value.
 #include <algorithm>
 #include <cstring>
-#include <iterator>
 
-#include "codec/formatter_key.h"
+#include "codec/formatter_steps.h"
+#include "codec/formatters.h"
 #include "codec/stores.h"
 
 namespace pelyx {
@@ -35,10 +35,14 @@ bool PlausibleDate(const GnssStore& s) {
   return s.year > 0 && s.month >= 1 && s.month <= 12 && s.day >= 1 && s.day <= 31;
 }
 
+}  // namespace
+
+namespace merges {
+
 // ---- GnssStore ----------------------------------------------------------------
 
-void MergeGGA(const Payload& p, DataStores& d) {
-  const auto& v = p.gga;
+void MergeGGA(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gga;
   auto& s = d.gnss;
   SetUtc(s, v.time);
   s.latitude = v.latitude;
@@ -50,8 +54,8 @@ void MergeGGA(const Payload& p, DataStores& d) {
   if (s.positionValid && PlausibleTime(s)) s.utcValid = 1;
 }
 
-void MergeGBS(const Payload& p, DataStores& d) {
-  const auto& v = p.gbs;
+void MergeGBS(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gbs;
   auto& s = d.gnss;
   SetUtc(s, v.time);
   s.gbsErrorLatitude = v.errorLatitude;
@@ -63,8 +67,8 @@ void MergeGBS(const Payload& p, DataStores& d) {
   s.gbsBiasDeviation = v.biasDeviation;
 }
 
-void MergeGLL(const Payload& p, DataStores& d) {
-  const auto& v = p.gll;
+void MergeGLL(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gll;
   auto& s = d.gnss;
   SetUtc(s, v.time);
   s.latitude = v.latitude;
@@ -74,8 +78,8 @@ void MergeGLL(const Payload& p, DataStores& d) {
   s.positionValid = v.status == 'A';
 }
 
-void MergeGSA(const Payload& p, DataStores& d) {
-  const auto& v = p.gsa;
+void MergeGSA(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gsa;
   auto& s = d.gnss;
   s.gsaMode = v.selectionMode;
   s.fixMode = v.fixMode;
@@ -90,8 +94,8 @@ void MergeGSA(const Payload& p, DataStores& d) {
   s.satellitesUsed = static_cast<int8_t>(used);
 }
 
-void MergeGSV(const Payload& p, DataStores& d) {
-  const auto& v = p.gsv;
+void MergeGSV(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gsv;
   auto& s = d.gnss;
   s.satellitesInView = v.satellitesInView;
   s.gsvCount = v.entryCount;
@@ -105,8 +109,8 @@ void MergeGSV(const Payload& p, DataStores& d) {
   s.gsvNumber = v.number;
 }
 
-void MergeRMC(const Payload& p, DataStores& d) {
-  const auto& v = p.rmc;
+void MergeRMC(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.rmc;
   auto& s = d.gnss;
   SetUtc(s, v.time);
   s.year = v.year;
@@ -122,8 +126,8 @@ void MergeRMC(const Payload& p, DataStores& d) {
   if (v.status == 'A' && PlausibleTime(s) && PlausibleDate(s)) s.utcValid = 1;
 }
 
-void MergeVTG(const Payload& p, DataStores& d) {
-  const auto& v = p.vtg;
+void MergeVTG(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.vtg;
   auto& s = d.gnss;
   s.courseTrue = v.courseTrue;
   s.courseMagnetic = v.courseMagnetic;
@@ -132,8 +136,8 @@ void MergeVTG(const Payload& p, DataStores& d) {
   s.modeIndicator = v.modeIndicator;
 }
 
-void MergeZDA(const Payload& p, DataStores& d) {
-  const auto& v = p.zda;
+void MergeZDA(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.zda;
   auto& s = d.gnss;
   SetUtc(s, v.time);
   s.year = v.year;
@@ -144,8 +148,8 @@ void MergeZDA(const Payload& p, DataStores& d) {
 
 // ---- HeadingSpeedStore --------------------------------------------------------
 
-void MergeGNS(const Payload& p, DataStores& d) {
-  const auto& v = p.gns;
+void MergeGNS(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.gns;
   auto& s = d.headingSpeed;
   s.gnsHour = v.time.hour;
   s.gnsMinute = v.time.minute;
@@ -161,17 +165,17 @@ void MergeGNS(const Payload& p, DataStores& d) {
   s.gnsStationId = v.stationId;
 }
 
-void MergeHDT(const Payload& p, DataStores& d) {
-  d.headingSpeed.heading = p.hdt.heading;
+void MergeHDT(const SentenceRecord& r, DataStores& d) {
+  d.headingSpeed.heading = r.payload.hdt.heading;
 }
 
-void MergeROT(const Payload& p, DataStores& d) {
-  d.headingSpeed.rateOfTurn = p.rot.rateOfTurn;
-  d.headingSpeed.speedStatus = p.rot.status;
+void MergeROT(const SentenceRecord& r, DataStores& d) {
+  d.headingSpeed.rateOfTurn = r.payload.rot.rateOfTurn;
+  d.headingSpeed.speedStatus = r.payload.rot.status;
 }
 
-void MergeVBW(const Payload& p, DataStores& d) {
-  const auto& v = p.vbw;
+void MergeVBW(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.vbw;
   auto& s = d.headingSpeed;
   s.waterSpeedLongitudinal = v.waterLongitudinal;
   s.waterSpeedTransverse = v.waterTransverse;
@@ -183,16 +187,16 @@ void MergeVBW(const Payload& p, DataStores& d) {
 
 // ---- AisStore -----------------------------------------------------------------
 
-void MergeTXT(const Payload& p, DataStores& d) {
+void MergeTXT(const SentenceRecord& r, DataStores& d) {
   auto& s = d.ais;
-  s.txtTotal = p.txt.total;
-  s.txtNumber = p.txt.number;
-  s.txtId = p.txt.id;
-  CopyText(s.txtText, p.txt.text);
+  s.txtTotal = r.payload.txt.total;
+  s.txtNumber = r.payload.txt.number;
+  s.txtId = r.payload.txt.id;
+  CopyText(s.txtText, r.payload.txt.text);
 }
 
-void MergeABK(const Payload& p, DataStores& d) {
-  const auto& v = p.abk;
+void MergeABK(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.abk;
   auto& s = d.ais;
   s.mmsi = v.mmsi;
   s.channel = static_cast<char>(v.channel);
@@ -201,8 +205,8 @@ void MergeABK(const Payload& p, DataStores& d) {
   s.abkAckType = v.ackType;
 }
 
-void MergeACA(const Payload& p, DataStores& d) {
-  const auto& v = p.aca;
+void MergeACA(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.aca;
   auto& s = d.ais;
   s.channelSequence = v.sequence;
   s.acaNeLatitude = v.neLatitude;
@@ -223,8 +227,8 @@ void MergeACA(const Payload& p, DataStores& d) {
   s.timeSecond = v.inUseTime.second;
 }
 
-void MergeACS(const Payload& p, DataStores& d) {
-  const auto& v = p.acs;
+void MergeACS(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.acs;
   auto& s = d.ais;
   s.channelSequence = v.sequence;
   s.mmsi = v.mmsi;
@@ -237,8 +241,8 @@ void MergeACS(const Payload& p, DataStores& d) {
   s.timeYear = static_cast<uint8_t>(v.year);
 }
 
-void MergeSSD(const Payload& p, DataStores& d) {
-  const auto& v = p.ssd;
+void MergeSSD(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.ssd;
   auto& s = d.ais;
   CopyText(s.callSign, v.callSign);
   CopyText(s.shipName, v.name);
@@ -250,8 +254,8 @@ void MergeSSD(const Payload& p, DataStores& d) {
   CopyText(s.sourceId, v.sourceId);
 }
 
-void MergeVSD(const Payload& p, DataStores& d) {
-  const auto& v = p.vsd;
+void MergeVSD(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.vsd;
   auto& s = d.ais;
   s.shipType = v.shipType;
   s.draught = v.draught;
@@ -267,6 +271,8 @@ void MergeVSD(const Payload& p, DataStores& d) {
   s.regionalFlags = static_cast<uint8_t>(v.regionalFlags);
 }
 
+namespace {
+
 void MergeFragment(const EncapsulationFields& v, AisStore& s) {
   s.msgTotal = v.total;
   s.msgNumber = v.number;
@@ -276,86 +282,89 @@ void MergeFragment(const EncapsulationFields& v, AisStore& s) {
   s.channel = v.channel;
 }
 
-void MergeABM(const Payload& p, DataStores& d) {
-  MergeFragment(p.encap, d.ais);
-  d.ais.mmsi = p.encap.destinationMmsi;
-  d.ais.messageId = p.encap.messageId;
+}  // namespace
+
+void MergeABM(const SentenceRecord& r, DataStores& d) {
+  MergeFragment(r.payload.encap, d.ais);
+  d.ais.mmsi = r.payload.encap.destinationMmsi;
+  d.ais.messageId = r.payload.encap.messageId;
 }
 
-void MergeBBM(const Payload& p, DataStores& d) {
-  MergeFragment(p.encap, d.ais);
-  d.ais.messageId = p.encap.messageId;
+void MergeBBM(const SentenceRecord& r, DataStores& d) {
+  MergeFragment(r.payload.encap, d.ais);
+  d.ais.messageId = r.payload.encap.messageId;
 }
 
-void MergeVDM(const Payload& p, DataStores& d) {
-  MergeFragment(p.encap, d.ais);
+void MergeVDM(const SentenceRecord& r, DataStores& d) {
+  MergeFragment(r.payload.encap, d.ais);
 }
 
-void MergeVDO(const Payload& p, DataStores& d) {
-  MergeFragment(p.encap, d.ais);
-  if (p.encap.channel == kNoInt8) d.ais.channel = 'x';  // own-ship report without channel
+void MergeVDO(const SentenceRecord& r, DataStores& d) {
+  MergeFragment(r.payload.encap, d.ais);
+  if (r.payload.encap.channel == kNoInt8) d.ais.channel = 'x';  // own-ship report without channel
 }
 
-void MergeALR(const Payload& p, DataStores& d) {
-  d.ais.alarm = p.alr;
+void MergeALR(const SentenceRecord& r, DataStores& d) {
+  d.ais.alarm = r.payload.alr;
 }
 
-void MergeACK(const Payload& p, DataStores& d) {
-  d.ais.ackAlarmId = static_cast<uint16_t>(p.ack.alarmId);
+void MergeACK(const SentenceRecord& r, DataStores& d) {
+  d.ais.ackAlarmId = static_cast<uint16_t>(r.payload.ack.alarmId);
 }
 
 // ---- ProprietaryStore ---------------------------------------------------------
 
-void MergeMID(const Payload& p, DataStores& d) {
-  d.proprietary.midNumber1 = p.mid.number1;
-  d.proprietary.midNumber2 = p.mid.number2;
+void MergeMID(const SentenceRecord& r, DataStores& d) {
+  d.proprietary.midNumber1 = r.payload.mid.number1;
+  d.proprietary.midNumber2 = r.payload.mid.number2;
 }
 
-void MergeBDY(const Payload& p, DataStores& d) {
+void MergeBDY(const SentenceRecord& r, DataStores& d) {
   auto& s = d.proprietary;
-  s.bdyNumber = p.bdy.number;
-  CopyText(s.bdyText1, p.bdy.text1);
-  CopyText(s.bdyText2, p.bdy.text2);
-  s.bdyByte1 = static_cast<uint8_t>(p.bdy.byte1);
-  s.bdyByte2 = static_cast<uint8_t>(p.bdy.byte2);
+  s.bdyNumber = r.payload.bdy.number;
+  CopyText(s.bdyText1, r.payload.bdy.text1);
+  CopyText(s.bdyText2, r.payload.bdy.text2);
+  s.bdyByte1 = static_cast<uint8_t>(r.payload.bdy.byte1);
+  s.bdyByte2 = static_cast<uint8_t>(r.payload.bdy.byte2);
 }
 
-void MergeTST(const Payload& p, DataStores& d) {
+void MergeTST(const SentenceRecord& r, DataStores& d) {
   auto& s = d.proprietary;
-  s.tstNumber = p.tst.number;
-  s.tstByte = p.tst.byte;
-  s.tstChar1 = p.tst.char1;
-  s.tstChar2 = p.tst.char2;
-  s.tstWord = p.tst.word;
+  s.tstNumber = r.payload.tst.number;
+  s.tstByte = r.payload.tst.byte;
+  s.tstChar1 = r.payload.tst.char1;
+  s.tstChar2 = r.payload.tst.char2;
+  s.tstWord = r.payload.tst.word;
 }
 
-void MergeFRQ(const Payload& p, DataStores& d) {
+void MergeFRQ(const SentenceRecord& r, DataStores& d) {
   auto& s = d.proprietary;
   for (int i = 0; i < 2; ++i) {
-    s.frqNumber[i] = p.frq.number[i];
-    s.frqByte[i] = static_cast<uint8_t>(p.frq.byte[i]);
+    s.frqNumber[i] = r.payload.frq.number[i];
+    s.frqByte[i] = static_cast<uint8_t>(r.payload.frq.byte[i]);
   }
 }
 
-void MergeBTH(const Payload& p, DataStores& d) {
+void MergeBTH(const SentenceRecord& r, DataStores& d) {
   auto& s = d.proprietary;
-  std::memcpy(s.bthValue, p.bth.value, sizeof s.bthValue);
-  CopyText(s.bthText, p.bth.text);
+  std::memcpy(s.bthValue, r.payload.bth.value, sizeof s.bthValue);
+  CopyText(s.bthText, r.payload.bth.text);
 }
 
-void MergeDBG(const Payload& p, DataStores& d) {
+void MergeDBG(const SentenceRecord& r, DataStores& d) {
   auto& s = d.proprietary;
-  std::memcpy(s.dbgCode, p.dbg.code, sizeof s.dbgCode);
-  std::memcpy(s.dbgValue, p.dbg.value, sizeof s.dbgValue);
+  std::memcpy(s.dbgCode, r.payload.dbg.code, sizeof s.dbgCode);
+  std::memcpy(s.dbgValue, r.payload.dbg.value, sizeof s.dbgValue);
+  s.dbgDirectionLetter = r.directionLetter;  // the composer writes the envelope from it
 }
 
-void MergeTPS(const Payload& p, DataStores& d) {
-  d.proprietary.tpsNumber = p.tps.number;
-  CopyText(d.proprietary.tpsText, p.tps.text);
+void MergeTPS(const SentenceRecord& r, DataStores& d) {
+  d.proprietary.tpsNumber = r.payload.tps.number;
+  CopyText(d.proprietary.tpsText, r.payload.tps.text);
 }
 
-void MergeMOB(const Payload& p, DataStores& d) {
-  const auto& v = p.mob;
+void MergeMOB(const SentenceRecord& r, DataStores& d) {
+  const auto& v = r.payload.mob;
   auto& s = d.proprietary;
   std::memcpy(s.mobId, v.id, sizeof s.mobId);
   s.mobByte1 = v.byte1;
@@ -370,53 +379,11 @@ void MergeMOB(const Payload& p, DataStores& d) {
   }
 }
 
-using MergeFn = void (*)(const Payload&, DataStores&);
-
-struct GroupEntry {
-  char formatter[4];
-  int group;
-  MergeFn merge;
-};
-
-// clang-format off
-constexpr GroupEntry kGroups[] = {
-    {"GGA", kGroupGnss, MergeGGA}, {"GLL", kGroupGnss, MergeGLL}, {"GBS", kGroupGnss, MergeGBS},
-    {"GSA", kGroupGnss, MergeGSA}, {"GSV", kGroupGnss, MergeGSV}, {"RMC", kGroupGnss, MergeRMC},
-    {"VTG", kGroupGnss, MergeVTG}, {"ZDA", kGroupGnss, MergeZDA},
-    {"ROT", kGroupHeadingSpeed, MergeROT}, {"HDT", kGroupHeadingSpeed, MergeHDT},
-    {"VBW", kGroupHeadingSpeed, MergeVBW}, {"GNS", kGroupHeadingSpeed, MergeGNS},
-    {"ABK", kGroupAis, MergeABK}, {"ACA", kGroupAis, MergeACA}, {"ACK", kGroupAis, MergeACK},
-    {"ACS", kGroupAis, MergeACS}, {"ALR", kGroupAis, MergeALR}, {"SSD", kGroupAis, MergeSSD},
-    {"VSD", kGroupAis, MergeVSD}, {"ABM", kGroupAis, MergeABM}, {"BBM", kGroupAis, MergeBBM},
-    {"VDM", kGroupAis, MergeVDM}, {"VDO", kGroupAis, MergeVDO}, {"TXT", kGroupAis, MergeTXT},
-    {"MID", kGroupProprietary, MergeMID}, {"BDY", kGroupProprietary, MergeBDY},
-    {"TST", kGroupProprietary, MergeTST}, {"FRQ", kGroupProprietary, MergeFRQ},
-    {"BTH", kGroupProprietary, MergeBTH}, {"DBG", kGroupProprietary, MergeDBG},
-    {"TPS", kGroupProprietary, MergeTPS}, {"MOB", kGroupProprietary, MergeMOB},
-};
-// clang-format on
-
-struct GroupKeys {
-  uint32_t key[std::size(kGroups)];
-  constexpr GroupKeys() : key() {
-    for (size_t i = 0; i < std::size(kGroups); ++i) key[i] = FormatterKey(kGroups[i].formatter);
-  }
-};
-constexpr GroupKeys kGroupKeys;
-
-const GroupEntry* FindGroup(const char* formatter) {
-  uint32_t key = FormatterKey(formatter);
-  for (size_t i = 0; i < std::size(kGroups); ++i) {
-    if (kGroupKeys.key[i] == key) return &kGroups[i];
-  }
-  return nullptr;
-}
-
-}  // namespace
+}  // namespace merges
 
 int FormatterGroup(const char* formatter) {
-  const GroupEntry* entry = FindGroup(formatter);
-  return entry == nullptr ? kGroupNone : entry->group;
+  const FormatterRow* row = FindFormatter(formatter);
+  return row == nullptr ? kGroupNone : row->group;
 }
 
 int8_t TalkerKind(const char* talker) {
@@ -431,15 +398,18 @@ int8_t TalkerKind(const char* talker) {
 }
 
 void MergeIntoStore(const SentenceRecord& record, DataStores& stores) {
-  const GroupEntry* entry = FindGroup(record.formatter);
-  if (entry == nullptr) return;
-  int8_t* talkerKind = entry->group == kGroupGnss           ? &stores.gnss.talkerKind
-                       : entry->group == kGroupHeadingSpeed ? &stores.headingSpeed.talkerKind
-                       : entry->group == kGroupAis          ? &stores.ais.talkerKind
-                                                            : nullptr;
+  const FormatterRow* row = FindFormatter(record.formatter);
+  if (row != nullptr) MergeIntoStore(*row, record, stores);
+}
+
+void MergeIntoStore(const FormatterRow& row, const SentenceRecord& record, DataStores& stores) {
+  if (row.merge == nullptr) return;
+  int8_t* talkerKind = row.group == kGroupGnss           ? &stores.gnss.talkerKind
+                       : row.group == kGroupHeadingSpeed ? &stores.headingSpeed.talkerKind
+                       : row.group == kGroupAis          ? &stores.ais.talkerKind
+                                                         : nullptr;
   if (talkerKind != nullptr) *talkerKind = TalkerKind(record.talker);
-  entry->merge(record.payload, stores);
-  if (entry->merge == MergeDBG) stores.proprietary.dbgDirectionLetter = record.directionLetter;
+  row.merge(record, stores);
 }
 
 }  // namespace pelyx

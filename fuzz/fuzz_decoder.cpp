@@ -19,11 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static SentenceRecord record{};
   static DataStores stores{};
-  VerifyChecksum(line);
+  const bool checksumValid = VerifyChecksum(line);
   const char start = line[0];
   if (DecodeSentence(line, record)) {
-    // The decoder leaves the start character to the intake's filter (and its field
-    // reader may cut the line anywhere); the rewritten line stays inside its buffer.
+    // Only a line whose checksum holds decodes. The decoder leaves the start character
+    // to the intake's filter (and its field reader may cut the line anywhere); the
+    // rewritten line stays inside its buffer.
+    if (!checksumValid) std::abort();
     if (record.startChar != start || std::strlen(line) >= kSentenceBufferSize) std::abort();
     MergeIntoStore(record, stores);
     SentenceRecord copy = record;

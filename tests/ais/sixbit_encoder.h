@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
+
 namespace pelyx::ais::test {
 
 class PayloadWriter {
@@ -44,12 +46,6 @@ class PayloadWriter {
 };
 
 // A whole "!AIVDM,..." line with checksum and CR LF.
-inline std::string Sentence(const std::string& body) {
-  unsigned x = 0;
-  for (size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", x);
-  return body + tail;
-}
+using test_support::Sentence;
 
 }  // namespace pelyx::ais::test

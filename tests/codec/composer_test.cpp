@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "codec/decoder.h"
 #include "codec/stores.h"
 
@@ -24,15 +25,8 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr int32_t kAbsent = std::numeric_limits<int32_t>::min();
 
-// The checksum worked out here on its own: XOR of everything after the start character,
-// two upper-case hexadecimal digits, CR LF.
-std::string WithChecksum(const std::string& body) {
-  unsigned x = 0;
-  for (size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", x);
-  return body + tail;
-}
+// The checksum worked out on its own, not with the composer's: "*hh" and CR LF.
+using test_support::Sentence;
 
 // Decodes a copy of `sentence` (the decoder rewrites its line in place).
 bool Decode(const std::string& sentence, SentenceRecord& record) {
@@ -427,7 +421,7 @@ struct VariantCase {
 
 void ExpectVariants(const std::vector<VariantCase>& cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(ComposeVariant(c.formatter, c.tweak), WithChecksum(c.body)) << c.name;
+    EXPECT_EQ(ComposeVariant(c.formatter, c.tweak), Sentence(c.body)) << c.name;
   }
 }
 
@@ -531,7 +525,7 @@ TEST(Composer, WritesRmcPositionTruncatedOrAsFourEmptyFields) {
     ASSERT_TRUE(composer.ComposeSentence(out, sizeof out, "RMC", "GP")) << c.name;
     std::string expected =
         std::string("$GPRMC,123519.00,A,") + c.position + ",22.400,84.40,230324,3.10,W,A";
-    EXPECT_EQ(out, WithChecksum(expected)) << c.name;
+    EXPECT_EQ(out, Sentence(expected)) << c.name;
   }
 }
 
@@ -748,9 +742,8 @@ TEST(Composer, KeepsTheComposeRecordBetweenCalls) {
   // The store change shows; the caller's magnetic variation, which no store holds, stays.
   stores.gnss.speedKnots = 1.5f;
   ASSERT_TRUE(composer.ComposeSentence(out, sizeof out, "RMC", "GP"));
-  EXPECT_EQ(
-      std::string(out),
-      WithChecksum("$GPRMC,123519.00,A,4916.44996,N,12311.11999,W,1.500,84.40,230324,3.10,W,A"));
+  EXPECT_EQ(std::string(out),
+            Sentence("$GPRMC,123519.00,A,4916.44996,N,12311.11999,W,1.500,84.40,230324,3.10,W,A"));
   ASSERT_TRUE(composer.ComposeSentence(out, sizeof out, "ABK", "AI"));
   EXPECT_STREQ(out, BaseCase("ABK").expected);
 }
@@ -761,9 +754,9 @@ TEST(Composer, CutsTheTalkerToTwoCharacters) {
   stores.headingSpeed.heading = 10.0f;
   char out[kComposeBufferSize];
   ASSERT_TRUE(composer.ComposeSentence(out, sizeof out, "HDT", "HEX"));
-  EXPECT_EQ(std::string(out), WithChecksum("$HEHDT,10.0,T"));
+  EXPECT_EQ(std::string(out), Sentence("$HEHDT,10.0,T"));
   ASSERT_TRUE(composer.ComposeSentence(out, sizeof out, "HDT", nullptr));
-  EXPECT_EQ(std::string(out), WithChecksum("$HDT,10.0,T"));
+  EXPECT_EQ(std::string(out), Sentence("$HDT,10.0,T"));
 }
 
 TEST(Composer, NeverWritesPastTheGivenSize) {
@@ -833,7 +826,7 @@ TEST(Composer, StaysInBoundsWithGarbageStoresAndRecord) {
         EXPECT_TRUE(out[0] == '$' || out[0] == '!') << c.formatter;
         ASSERT_GE(length, 6u);
         // Garbage texts may hold "*" themselves, so the checksum is checked from the end.
-        EXPECT_EQ(std::string(out), WithChecksum(std::string(out, length - 5))) << c.formatter;
+        EXPECT_EQ(std::string(out), Sentence(std::string(out, length - 5))) << c.formatter;
       } else if (size > 0) {
         EXPECT_EQ(out[0], '\0') << c.formatter;
       }
@@ -992,7 +985,7 @@ TEST(FillFromStore, CarriesBackWhatTheMergeTookFromEachFormatter) {
     SCOPED_TRACE(c.formatter);
     SentenceRecord decoded;
     std::memset(&decoded, kPattern, sizeof decoded);
-    ASSERT_TRUE(Decode(WithChecksum(c.sentence), decoded));
+    ASSERT_TRUE(Decode(Sentence(c.sentence), decoded));
     ASSERT_STREQ(decoded.formatter, c.formatter);
     DataStores stores;
     MergeIntoStore(decoded, stores);
@@ -1068,9 +1061,9 @@ TEST(FillFromStore, NeverChangesAStore) {
 TEST(FillFromStore, TakesRotStatusFromTheLastOfRotAndVbw) {
   DataStores stores;
   SentenceRecord decoded{};
-  ASSERT_TRUE(Decode(WithChecksum("$GPROT,35.6,A"), decoded));
+  ASSERT_TRUE(Decode(Sentence("$GPROT,35.6,A"), decoded));
   MergeIntoStore(decoded, stores);
-  ASSERT_TRUE(Decode(WithChecksum("$VMVBW,12.3,0.07,V,11.78,0.12,A"), decoded));
+  ASSERT_TRUE(Decode(Sentence("$VMVBW,12.3,0.07,V,11.78,0.12,A"), decoded));
   MergeIntoStore(decoded, stores);
   SentenceRecord filled{};
   SetText(filled.formatter, "ROT");
@@ -1082,10 +1075,10 @@ TEST(FillFromStore, TakesRotStatusFromTheLastOfRotAndVbw) {
 TEST(FillFromStore, TakesVsdEtaFromTheSharedTimeFields) {
   DataStores stores;
   SentenceRecord decoded{};
-  ASSERT_TRUE(Decode(WithChecksum("$AIVSD,070,5.2,12,ROTTERDAM,123000.50,24,12,5,1"), decoded));
+  ASSERT_TRUE(Decode(Sentence("$AIVSD,070,5.2,12,ROTTERDAM,123000.50,24,12,5,1"), decoded));
   MergeIntoStore(decoded, stores);
   // A later ACS overwrites the time fields that VSD shares with it.
-  ASSERT_TRUE(Decode(WithChecksum("$AIACS,1,211378120,081509.25,03,04,2026"), decoded));
+  ASSERT_TRUE(Decode(Sentence("$AIACS,1,211378120,081509.25,03,04,2026"), decoded));
   MergeIntoStore(decoded, stores);
   SentenceRecord filled{};
   SetText(filled.formatter, "VSD");

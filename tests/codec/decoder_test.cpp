@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "codec/fields.h"
 #include "codec/records.h"
-#include "sentence_builder.h"
 
 namespace pelyx {
 namespace {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
+
 namespace pelyx {
 namespace {
 
@@ -25,13 +27,7 @@ struct Recorder : LineLog, LineConsumer {
   bool logging;
 };
 
-std::string WithChecksum(const std::string& body) {
-  unsigned x = 0;
-  for (size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X", x);
-  return body + tail;
-}
+using test_support::WithChecksum;
 
 TEST(LineAssembler, HandsEachLineToLogThenConsumersInOrder) {
   std::vector<std::string> events;

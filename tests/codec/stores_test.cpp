@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "codec/decoder.h"
 
 namespace pelyx {
@@ -15,10 +16,9 @@ namespace {
 
 // Decodes "$GPGGA,..." (checksum and CR LF added) and merges it; false if it failed.
 bool Feed(DataStores& stores, const std::string& body) {
-  unsigned x = 0;
-  for (size_t i = 1; i < body.size(); ++i) x ^= static_cast<unsigned char>(body[i]);
+  const std::string sentence = test_support::Sentence(body);
   char line[kSentenceBufferSize + 40];
-  std::snprintf(line, sizeof line, "%s*%02X\r\n", body.c_str(), x);
+  std::snprintf(line, sizeof line, "%s", sentence.c_str());
   SentenceRecord record{};
   if (!DecodeSentence(line, record)) return false;
   MergeIntoStore(record, stores);

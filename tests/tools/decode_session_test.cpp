@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "tests/tools/json_check.h"
 #include "tools/decode.h"
 
@@ -20,11 +20,7 @@ FixedClock gClock{{2026, 5, 8, 9, 3, 7}};
 
 // "$BODY*hh": the body framed with its checksum.
 std::string Framed(char start, const std::string& body) {
-  unsigned x = 0;
-  for (char c : body) x ^= static_cast<unsigned char>(c);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X", x);
-  return std::string(1, start) + body + tail;
+  return test_support::WithChecksum(std::string(1, start) + body);
 }
 
 std::string Decode(const std::string& input) {

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "../support/sentence_builder.h"
 #include "codec/intake.h"
 
 namespace pelyx::views {
@@ -15,11 +15,7 @@ namespace {
 
 // A sentence with its checksum and CR LF.
 std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (char c : body) sum ^= static_cast<unsigned char>(c);
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
+  return test_support::Sentence("$" + body);
 }
 
 struct Satellite {

@@ -1,5 +1,6 @@
-// Test helper: turns a readable sentence body into a framed line, so that test cases
-// state their fields and leave the checksum to the helper.
+// Test helper shared by the test folders: frames a readable sentence body with its
+// checksum, so that test cases state their fields and leave the checksum to the helper.
+// The checksum is worked out here on its own, not with the codec's code under test.
 #pragma once
 
 #include <cstdio>
@@ -18,9 +19,14 @@ inline std::string ChecksumOf(std::string_view body) {
   return digits;
 }
 
+// `body` + "*hh", without CR LF.
+inline std::string WithChecksum(std::string_view body) {
+  return std::string(body) + "*" + ChecksumOf(body);
+}
+
 // `body` + "*hh" + CR LF.
 inline std::string Sentence(std::string_view body) {
-  return std::string(body) + "*" + ChecksumOf(body) + "\r\n";
+  return WithChecksum(body) + "\r\n";
 }
 
 }  // namespace pelyx::test_support
