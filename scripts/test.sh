@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite: the unit and golden
-# tests, a Release build without warnings, the same tests under AddressSanitizer +
+# Installs what is missing, checks the layering, builds and runs the whole test suite:
+# the unit and golden tests, a Release build without warnings, the same tests under AddressSanitizer +
 # UndefinedBehaviorSanitizer, the link tests under ThreadSanitizer, and each fuzz target
 # for a bounded time.
 set -euo pipefail
@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${PELYX_FUZZ_SECONDS:-30}
+
+echo "== layering and formatting"
+scripts/check_layering.py
 
 echo "== build and test"
 cmake -S . -B build -G Ninja >/dev/null
