@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layering, builds and runs the whole test suite:
-# the unit and golden tests, a Release build without warnings, the same tests under AddressSanitizer +
-# UndefinedBehaviorSanitizer, the link tests under ThreadSanitizer, and each fuzz target
-# for a bounded time.
+# Installs what is missing, checks the layering and the formatting, builds and runs the
+# whole test suite: the unit and golden tests, a Release build without warnings, the same
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer, the link tests under
+# ThreadSanitizer, and each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -11,6 +11,7 @@ fuzz_seconds=${PELYX_FUZZ_SECONDS:-30}
 
 echo "== layering and formatting"
 scripts/check_layering.py
+scripts/check_format.sh
 
 echo "== build and test"
 cmake -S . -B build -G Ninja >/dev/null
