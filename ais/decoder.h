@@ -15,15 +15,15 @@ class AisDecoder : public AisStage {
   explicit AisDecoder(Clock& clock) : table_(clock) {}
 
   void Discard() override;
-  bool Process(const SentenceRecord& record) override;
+  [[nodiscard]] bool Process(const SentenceRecord& record) override;
   // As after construction: nothing under assembly, the target table emptied.
   void Reset();
 
   // What the last Process() call completed: the decoded message and the slot it
   // updated (-1 when none); `Completed()` is false when it completed nothing.
-  bool Completed() const { return completed_; }
+  [[nodiscard]] bool Completed() const { return completed_; }
   const DecodedMessage& Message() const { return message_; }
-  int Slot() const { return slot_; }
+  [[nodiscard]] int Slot() const { return slot_; }
 
   TargetTable& Targets() { return table_; }
   const TargetTable& Targets() const { return table_; }
