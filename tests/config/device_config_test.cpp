@@ -131,7 +131,7 @@ class FakeLink : public ConnectionControl {
   }
   void SelectPortByName(std::string_view name) override {
     selectedPort = name;
-    events.push_back("select " + std::string(name));
+    events.push_back(std::string("select ").append(name));  // GCC 12 -Wrestrict on "x" + string
   }
   void ShowPortOpenError() override { ++errorBoxes; }
 
