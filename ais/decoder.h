@@ -17,16 +17,16 @@ class AisDecoder : public AisStage {
   void Discard() override;
   // A decoded "!" sentence; true when it completed a message that decoded fully, which
   // then counts on its channel (see countReception).
-  bool Process(const SentenceRecord& record) override;
+  [[nodiscard]] bool Process(const SentenceRecord& record) override;
   // As after construction: nothing under assembly, the target table emptied, the
   // reception counters at 0.
   void Reset();
 
   // What the last Process() call completed: the decoded message and the slot it
   // updated (-1 when none); `Completed()` is false when it completed nothing.
-  bool Completed() const { return completed_; }
+  [[nodiscard]] bool Completed() const { return completed_; }
   const DecodedMessage& Message() const { return message_; }
-  int Slot() const { return slot_; }
+  [[nodiscard]] int Slot() const { return slot_; }
 
   TargetTable& Targets() { return table_; }
   const TargetTable& Targets() const { return table_; }

@@ -60,14 +60,14 @@ struct DecodedMessage {
 const MessageLayout* LayoutOf(const DecodedMessage& message);
 
 // Stored size of a field of the given kind and width; 0 for the variable text (kind 8).
-size_t StoredSize(int kind, int width);
+[[nodiscard]] size_t StoredSize(int kind, int width);
 
 // `width` (1 to 32) bits from bit `position`, first bit most significant. Bytes past
 // the payload buffer read as zero.
 uint32_t readBits(const PayloadBits& bits, int position, int width);
 
 // Decodes the payload bits into `message` (which the caller has cleared).
-bool decodeMessage(const PayloadBits& bits, DecodedMessage& message);
+[[nodiscard]] bool decodeMessage(const PayloadBits& bits, DecodedMessage& message);
 
 // Reads the decoded fields of a record by field position.
 class DecodedReader {

@@ -20,7 +20,7 @@ struct Fragment {
   int8_t fillBits;
 };
 
-Fragment FragmentOf(const SentenceRecord& record);
+[[nodiscard]] Fragment FragmentOf(const SentenceRecord& record);
 
 // The single message under assembly; a cleared one is all zero.
 struct PendingPayload {
@@ -42,7 +42,7 @@ struct PayloadBits {
 class PayloadAssembler {
  public:
   // Offers one fragment; true when the pending assembly now holds a complete message.
-  bool assemble(const Fragment& fragment);
+  [[nodiscard]] bool assemble(const Fragment& fragment);
   void discard();
   const PendingPayload& pending() const { return pending_; }
 
@@ -53,9 +53,9 @@ class PayloadAssembler {
 // Fills `bits` from the pending text and fill bits: 6 bits per character less the fill
 // bits (0 to 5) of the last one. False when the text cannot be converted: an invalid
 // character, fill bits outside 0 to 5, or more fill bits than the text has.
-bool dearmour(const PendingPayload& pending, PayloadBits& bits);
+[[nodiscard]] bool dearmour(const PendingPayload& pending, PayloadBits& bits);
 
 // Six-bit value of an armour character, or -1.
-int ArmourValue(char c);
+[[nodiscard]] int ArmourValue(char c);
 
 }  // namespace pelyx::ais

@@ -81,12 +81,12 @@ class TargetTable {
   void resetTargets();
   // Updates the table from a decoded message; the slot updated, or -1 for message types
   // outside 1 to 24.
-  int handleMessage(const DecodedMessage& message, int channelCode, uint32_t zeroWord,
-                    bool fromVdo);
+  [[nodiscard]] int handleMessage(const DecodedMessage& message, int channelCode, uint32_t zeroWord,
+                                  bool fromVdo);
   // Frees the least recently heard slot (never slot 0) and returns its number.
   int evictTarget();
 
-  int count() const { return count_; }
+  [[nodiscard]] int count() const { return count_; }
   const AisTarget& operator[](int slot) const { return slots_[slot]; }
   // Adds one to the slot's VDO count for a VDO sentence, otherwise to its VDM count.
   void CountMessage(int slot, bool fromVdo);
@@ -94,11 +94,11 @@ class TargetTable {
   const MessageStore* store(int type) const;
 
  private:
-  int FindOrTake(uint32_t mmsi, bool fromVdo, bool& isNew);
+  [[nodiscard]] int FindOrTake(uint32_t mmsi, bool fromVdo, bool& isNew);
   MessageStore* MutableStore(int type);
   void IndexInsert(uint32_t mmsi, int slot);
   void IndexErase(uint32_t mmsi, int slot);
-  int IndexFind(uint32_t mmsi) const;
+  [[nodiscard]] int IndexFind(uint32_t mmsi) const;
 
   Clock& clock_;
   AisTarget slots_[kSlots];

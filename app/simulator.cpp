@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "tools/sim/host.h"
-#include "tools/sim/receiver.h"
+#include "sim/host.h"
+#include "sim/receiver.h"
 
 namespace pelyx::app {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "link/ports.h"
-#include "tools/sim/receiver.h"
+#include "sim/receiver.h"
 
 namespace pelyx::sim {
 class Host;

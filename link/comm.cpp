@@ -438,7 +438,8 @@ bool TThreadComm::ApplyTimeouts() {
 
 int TThreadComm::ApplyLineSettings() {
   if (!open_ || port_ < 0) return 0;
-  posix::RequestBufferSizes(port_, readBufSize_, writeBufSize_);  // result ignored
+  // The sizes are a request: a driver that keeps queues of its own sizes is no fault.
+  (void)posix::RequestBufferSizes(port_, readBufSize_, writeBufSize_);
   posix::LineSettings settings;
   settings.bitsPerSecond = BaudRateValue(baudRate_);
   settings.dataBits = 4 + static_cast<int>(dataBits_);

@@ -186,7 +186,7 @@ class TCommEventThread : public std::enable_shared_from_this<TCommEventThread> {
   TCommEventThread& operator=(const TCommEventThread&) = delete;
 
   // False when the wait could not be set up; the thread cannot start then.
-  bool Ready() const;
+  [[nodiscard]] bool Ready() const;
 
   // User-interface thread: what each handed-over event set is given to; empty: nothing.
   void SetHandler(std::function<void(uint32_t events)> handler);
@@ -196,9 +196,9 @@ class TCommEventThread : public std::enable_shared_from_this<TCommEventThread> {
 
   // Any thread, never blocks: no further event set is handed over, the wait ends.
   void Terminate();
-  bool Finished() const;
+  [[nodiscard]] bool Finished() const;
   // Waits up to `timeout` for the thread to end; true when it has.
-  bool WaitFinished(std::chrono::milliseconds timeout);
+  [[nodiscard]] bool WaitFinished(std::chrono::milliseconds timeout);
   void Join();
   void Detach();
 
@@ -252,12 +252,12 @@ class TThreadComm {
   void Open();
   // Stops the event thread and closes the port; nothing when closed.
   void Close();
-  bool IsOpen() const { return open_; }
+  [[nodiscard]] bool IsOpen() const { return open_; }
   // -1 when closed, else the number of bytes written (waits until the driver took them).
-  int32_t Write(const void* bytes, int32_t length);
+  [[nodiscard]] int32_t Write(const void* bytes, int32_t length);
   // -1 when closed, else the number of bytes read: at once what is queued, or the first
   // bytes to arrive within 1000 ms.
-  int32_t Read(void* buffer, int32_t length);
+  [[nodiscard]] int32_t Read(void* buffer, int32_t length);
 
   // User-interface thread: raises the handlers for one event set, as the event thread
   // does with each set it hands over.
@@ -265,11 +265,11 @@ class TThreadComm {
 
   // True when the open port has hung up (adapter unplugged, pseudo-terminal closed); the
   // event thread no longer waits on it. OnHangUp has been raised for it.
-  bool LineHungUp() const;
+  [[nodiscard]] bool LineHungUp() const;
 
   // The errno of the last open of a device that failed (EACCES, EBUSY, ENOENT...); 0
   // after an open that worked.
-  int LastOpenError() const { return lastOpenError_; }
+  [[nodiscard]] int LastOpenError() const { return lastOpenError_; }
 
   // The event handlers; each may be empty. Sender is always this component.
   TNotifyEvent OnBreak;
@@ -289,9 +289,9 @@ class TThreadComm {
 
  protected:
   // Opens DeviceName exclusively; false when the device cannot be opened.
-  virtual bool OpenDevice();
+  [[nodiscard]] virtual bool OpenDevice();
   // Writes the line settings of an open port (nothing while closed); 0 or errno.
-  int ApplyLineSettings();
+  [[nodiscard]] int ApplyLineSettings();
   // Raises "Error updating DataControlBlock" when the settings are refused.
   void ApplyLineSettingsOrRaise();
   // Changes a line property and re-applies the settings; a refusal restores the old
@@ -318,7 +318,7 @@ class TThreadComm {
  private:
   friend class TCommEventChars;
 
-  bool ApplyTimeouts();
+  [[nodiscard]] bool ApplyTimeouts();
   void ClosePort();
   void ReadLineErrors(int32_t& errors, TComStat& status);
   void DispatchHangUp();

@@ -235,9 +235,9 @@ class ConnectionManager {
   // engaged. A manual port the user connected before is not asked about again; with
   // automatic detection the port the receiver was identified on is tried first, then
   // the rotation goes on as usual. True when a connection is engaged afterwards.
-  bool Reconnect();
+  [[nodiscard]] bool Reconnect();
   // Writes to the link selected in the Connection menu; true when all bytes went out.
-  bool WriteLine(const char* bytes, size_t length);
+  [[nodiscard]] bool WriteLine(const char* bytes, size_t length);
   // Selects the port list entry that names `portName`; nothing when absent.
   void SelectPortByName(const std::string& portName);
   void ResetLinkState();

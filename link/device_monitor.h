@@ -22,7 +22,7 @@ struct DeviceNotice {
 
 // One uevent message ("ACTION@DEVPATH" then NUL-separated KEY=VALUE pairs) as a notice;
 // false for messages of other subsystems and for anything that is not a uevent.
-bool ParseUevent(std::string_view message, DeviceNotice& notice);
+[[nodiscard]] bool ParseUevent(std::string_view message, DeviceNotice& notice);
 
 class DeviceMonitor {
  public:

@@ -326,7 +326,8 @@ AutoDetector::StepResult AutoDetector::Step(int tickCount, bool deviceIdentified
       try {
         SelectBaudEntry(0, form, port);
         form.SetAutoDetectBaudText(form.BaudText());
-        OpenPortByName(name, form, port);
+        // Whether the port opened is read from the port itself below.
+        (void)OpenPortByName(name, form, port);
         form.SetAutoDetectPortText(form.PortText());
       } catch (const std::exception& e) {
         result.openError = e.what();

@@ -36,7 +36,7 @@ inline constexpr int kBaudRateEntryCount = 1;
 
 // Natural order of port names: runs of digits compare by their value, everything else
 // character by character ("ttyS2" before "ttyS10", "ttyACM0" before "ttyS0").
-bool NaturalLess(std::string_view a, std::string_view b);
+[[nodiscard]] bool NaturalLess(std::string_view a, std::string_view b);
 
 // The device path of a port: "/dev/" followed by its name. A name typed as a path
 // ("/dev/ttyUSB0", "/tmp/receiver") is the path itself.
@@ -52,14 +52,16 @@ class PortEnumerator {
   virtual ~PortEnumerator() = default;
   // The names of the serial devices present, in any order. False when the list cannot
   // be had; `names` is then left as it was.
-  virtual bool ListPorts(std::vector<std::string>& names) = 0;
+  [[nodiscard]] virtual bool ListPorts(std::vector<std::string>& names) = 0;
   // Opens the port for exclusive use and closes it again; true when the open worked.
   // A port held by another program, or by this one, cannot be opened.
-  virtual bool TrialOpen(const std::string& name) = 0;
+  [[nodiscard]] virtual bool TrialOpen(const std::string& name) = 0;
   // The same trial open, telling why it failed: 0 when the port opened, else the errno
   // of the failure (EACCES for a port the user may not open). A list that cannot tell
   // calls every failure EBUSY.
-  virtual int TrialOpenError(const std::string& name) { return TrialOpen(name) ? 0 : EBUSY; }
+  [[nodiscard]] virtual int TrialOpenError(const std::string& name) {
+    return TrialOpen(name) ? 0 : EBUSY;
+  }
 };
 
 // What a failed open of the device `deviceName` with `error` (an errno value) means for
@@ -79,9 +81,9 @@ class SysfsPortEnumerator final : public PortEnumerator {
   explicit SysfsPortEnumerator(std::string ttyClassRoot = "/sys/class/tty",
                                std::string deviceRoot = "/dev");
 
-  bool ListPorts(std::vector<std::string>& names) override;
-  bool TrialOpen(const std::string& name) override;
-  int TrialOpenError(const std::string& name) override;
+  [[nodiscard]] bool ListPorts(std::vector<std::string>& names) override;
+  [[nodiscard]] bool TrialOpen(const std::string& name) override;
+  [[nodiscard]] int TrialOpenError(const std::string& name) override;
 
  private:
   std::string ttyClassRoot_;
@@ -97,10 +99,10 @@ struct PortLists {
   std::string DeniedPort;
   int DeniedError = 0;
 
-  int FoundPortCount() const { return static_cast<int>(FoundPorts.size()); }
-  int OpenablePortCount() const { return static_cast<int>(OpenablePorts.size()); }
-  bool IsFound(std::string_view name) const;
-  bool IsOpenable(std::string_view name) const;
+  [[nodiscard]] int FoundPortCount() const { return static_cast<int>(FoundPorts.size()); }
+  [[nodiscard]] int OpenablePortCount() const { return static_cast<int>(OpenablePorts.size()); }
+  [[nodiscard]] bool IsFound(std::string_view name) const;
+  [[nodiscard]] bool IsOpenable(std::string_view name) const;
 };
 
 // The port box of the serial connection settings as plain data: what the port list,
@@ -141,7 +143,7 @@ struct PortForm {
 
 // Refills FoundPorts from the platform's list, in natural order, at most kMaxFoundPorts.
 // False, with the list unchanged, when the platform's list cannot be had.
-bool EnumeratePorts(PortEnumerator& ports, PortLists& lists);
+[[nodiscard]] bool EnumeratePorts(PortEnumerator& ports, PortLists& lists);
 
 // Refills OpenablePorts with the found ports whose trial open works, in the order of
 // FoundPorts, at most kMaxOpenablePorts.
@@ -166,8 +168,8 @@ void PrepareAutoDetection(PortEnumerator& ports, PortLists& lists, PortForm& for
 // Manual connection on the port named by the text of cbxComPort: 1 when that port is
 // openable, otherwise the answer to the force-connect question (`askForceConnect` shows
 // it and returns true for OK): 1 for OK, 2 for Cancel.
-int ConfirmManualPort(const PortLists& lists, std::string_view chosenPort,
-                      const std::function<bool()>& askForceConnect);
+[[nodiscard]] int ConfirmManualPort(const PortLists& lists, std::string_view chosenPort,
+                                    const std::function<bool()>& askForceConnect);
 
 // The serial port as the detection drives it. `CommDetectionPort` is the serial
 // component's; the tests supply their own.
@@ -203,11 +205,11 @@ void SelectBaudEntry(int position, PortForm& form, DetectionPort& port);
 // Closes the port and opens the named one: the port list's text becomes the name, the
 // device path "/dev/" + name. False when the old port would not close or the new one
 // did not open. CommException passes through.
-bool OpenPortByName(const std::string& name, PortForm& form, DetectionPort& port);
+[[nodiscard]] bool OpenPortByName(const std::string& name, PortForm& form, DetectionPort& port);
 
 // The identification deadline of an Auto connection in ticks: 20 for up to six
 // openable ports, else 3 per port plus 2.
-int AutoDetectTickLimit(int openablePortCount);
+[[nodiscard]] int AutoDetectTickLimit(int openablePortCount);
 
 // The automatic detection: each openable port in turn is opened and queried on its
 // first tick, left to answer on the second and queried again on the third; after the
@@ -243,7 +245,7 @@ class AutoDetector {
   void PortFailed(const std::string& name);
 
  private:
-  bool Failed(const std::string& name) const;
+  [[nodiscard]] bool Failed(const std::string& name) const;
 
   int cursor_ = 0;
   std::string startAt_;

@@ -15,7 +15,7 @@ namespace pelyx::link::posix {
 
 // Opens `path` for exclusive reading and writing. Returns the descriptor, or -1 with
 // errno set when the device is absent, not a terminal or held by another program.
-int OpenExclusive(const char* path);
+[[nodiscard]] int OpenExclusive(const char* path);
 
 // Gives up exclusive use and closes the descriptor.
 void CloseExclusive(int fd);
@@ -34,27 +34,27 @@ struct LineSettings {
 
 // Writes the line settings into a kernel termios record (raw mode, rate, framing, flow
 // characters), keeping its other fields. 0, or EINVAL for what termios cannot express.
-int ComposeLineSettings(const LineSettings& settings, termios2& tio);
+[[nodiscard]] int ComposeLineSettings(const LineSettings& settings, termios2& tio);
 
 // Writes the line settings to the port and reads them back. A driver that silently drops
 // part of the framing (pseudo-terminals keep 8 data bits without parity, some adapters
 // have no mark or space parity) counts as refusing it: the previous settings are
 // restored and EINVAL returned. 0 or errno.
-int ApplyLineSettings(int fd, const LineSettings& settings);
+[[nodiscard]] int ApplyLineSettings(int fd, const LineSettings& settings);
 
 // Makes a read return at once with what is queued (the caller waits for a first byte
 // itself). 0 or errno.
-int ApplyReadTimeouts(int fd);
+[[nodiscard]] int ApplyReadTimeouts(int fd);
 
 // Asks for driver queues of the given sizes. 0 or errno.
-int RequestBufferSizes(int fd, uint32_t inputBytes, uint32_t outputBytes);
+[[nodiscard]] int RequestBufferSizes(int fd, uint32_t inputBytes, uint32_t outputBytes);
 
 // Bytes waiting in the input and the output queue (0 when the driver cannot tell).
-uint32_t InputQueued(int fd);
-uint32_t OutputQueued(int fd);
+[[nodiscard]] uint32_t InputQueued(int fd);
+[[nodiscard]] uint32_t OutputQueued(int fd);
 
 // True when hardware flow control holds the output because CTS is low.
-bool OutputHeldByCts(int fd);
+[[nodiscard]] bool OutputHeldByCts(int fd);
 
 // Discards both queues.
 void Purge(int fd);
@@ -66,7 +66,7 @@ struct LineCounters {
 };
 
 // Reads the driver's counters; false where the driver has none (pseudo-terminals).
-bool ReadLineCounters(int fd, LineCounters& counters);
+[[nodiscard]] bool ReadLineCounters(int fd, LineCounters& counters);
 
 // The levels of the modem input lines.
 struct ModemLines {
@@ -75,11 +75,11 @@ struct ModemLines {
 };
 
 // Reads the modem input lines; false where the driver has none (pseudo-terminals).
-bool ReadModemLines(int fd, ModemLines& lines);
+[[nodiscard]] bool ReadModemLines(int fd, ModemLines& lines);
 
 // Waits until `fd` is readable (forWrite false) or writable (true), at most `timeoutMs`
 // (negative: no limit). 1 ready, 0 time-out, -1 hung up or failed.
-int WaitReady(int fd, bool forWrite, int timeoutMs);
+[[nodiscard]] int WaitReady(int fd, bool forWrite, int timeoutMs);
 
 // The event thread's wait: received bytes on a port and a wake-up from another thread.
 class EventWait {
@@ -92,7 +92,7 @@ class EventWait {
   // False when the kernel refused the descriptors the wait needs.
   bool Valid() const { return poll_ >= 0 && wake_ >= 0; }
 
-  bool WatchPort(int fd);
+  [[nodiscard]] bool WatchPort(int fd);
   void UnwatchPort();
 
   // Any thread: ends the current or the next Wait at once.

@@ -73,17 +73,17 @@ class TTCPIPClientThread {
   // for it to drain. False when n <= 0 (nothing is sent), while the connection attempt
   // is still under way or after it failed (nothing is sent, the link stays), after
   // `Disconnect`, and when the socket fails (the client then disconnects).
-  bool Send(const char* bytes, int32_t n);
+  [[nodiscard]] bool Send(const char* bytes, int32_t n);
 
   // True from `Start` until the connection is made, the attempt fails or the client
   // ends: a `Send` meanwhile sends nothing (and returns false) and the attempt goes on.
-  bool Connecting() const;
+  [[nodiscard]] bool Connecting() const;
 
   // The errno with which the connection attempt failed (ECONNREFUSED, EHOSTUNREACH,
   // ENETUNREACH, ETIMEDOUT...); 0 while it is under way or once it has succeeded. A
   // failed attempt raises no handler: the owner decides when to give up. `Send` then
   // returns false.
-  int ConnectError() const;
+  [[nodiscard]] int ConnectError() const;
 
   // Reads at most kReceiveSize bytes into `buffer` (which holds at least that many).
   // Returns the number of bytes, 0 when the peer has closed the connection, -1 when
@@ -99,7 +99,7 @@ class TTCPIPClientThread {
   void Disconnect();
 
   // The number of client threads of the process that have not yet ended.
-  static int RunningCount();
+  [[nodiscard]] static int RunningCount();
 
  private:
   struct State;  // shared by the client and its thread

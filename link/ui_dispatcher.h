@@ -50,7 +50,7 @@ class EventQueueDispatcher : public UiDispatcher {
   int ProcessEvents(int timeoutMs = 0);
 
   // Runs work until `done` returns true or `timeoutMs` passes; true when done.
-  bool ProcessUntil(const std::function<bool()>& done, int timeoutMs);
+  [[nodiscard]] bool ProcessUntil(const std::function<bool()>& done, int timeoutMs);
 
  private:
   struct Item {

@@ -16,7 +16,7 @@ fi
 ninja -C "$build" pelyx-sim pelyx-window-soak >/dev/null
 
 out=$(mktemp)
-"$build/tools/sim/pelyx-sim" --pty --full-rate 115200 --seconds $((seconds + 60)) >"$out" &
+"$build/sim/pelyx-sim" --pty --full-rate 115200 --seconds $((seconds + 60)) >"$out" &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; rm -f "$out"' EXIT
 for _ in $(seq 50); do [[ -s $out ]] && break; sleep 0.1; done

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the whole test suite: the unit and golden
-# tests, the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, the link
-# tests under ThreadSanitizer, and each fuzz target for a bounded time.
+# Installs what is missing, checks the layering and the formatting, builds and runs the
+# whole test suite: the unit and golden tests, a Release build without warnings, the same
+# tests under AddressSanitizer + UndefinedBehaviorSanitizer, the link tests under
+# ThreadSanitizer, and each fuzz target for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
 fuzz_seconds=${PELYX_FUZZ_SECONDS:-30}
 
+echo "== layering and formatting"
+scripts/check_layering.py
+scripts/check_format.sh
+
 echo "== build and test"
 cmake -S . -B build -G Ninja >/dev/null
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Release build, warnings as errors"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELYX_WERROR=ON >/dev/null
+ninja -C build-release -j"$jobs"
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DPELYX_SANITIZE=ON -DPELYX_BENCH=OFF >/dev/null

@@ -36,6 +36,15 @@ bool HasLineBreak(std::string_view s) {
   return s.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// "[section]". Appended into one buffer: GCC 12 takes `"[" + std::string(section)` at -O2
+// and above for an overlapping copy (-Wrestrict) that cannot happen.
+std::string SectionLine(std::string_view section) {
+  std::string line;
+  line.reserve(section.size() + 2);
+  line.append(1, '[').append(section).append(1, ']');
+  return line;
+}
+
 // What one line of the file is.
 struct Parsed {
   enum Kind { kOther, kSection, kEntry } kind = kOther;
@@ -156,7 +165,7 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
   ptrdiff_t start = FindSection(section);
   if (start < 0) {
     if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-    lines_.push_back("[" + std::string(section) + "]");
+    lines_.push_back(SectionLine(section));
     lines_.push_back(std::move(entry));
     return true;
   }

@@ -53,8 +53,9 @@ class MessageTable {
 
   const std::string& WarningCaption() const { return warningCaption_; }
   const std::string& ErrorCaption() const { return errorCaption_; }
-  void SetWarningCaption(std::string_view text) { warningCaption_ = text; }
-  void SetErrorCaption(std::string_view text) { errorCaption_ = text; }
+  // (A new string moved in: assigning the view in place makes GCC 12 warn -Wrestrict at -O2.)
+  void SetWarningCaption(std::string_view text) { warningCaption_ = std::string(text); }
+  void SetErrorCaption(std::string_view text) { errorCaption_ = std::string(text); }
 
   // The entry's name (its key in the language file) and its English default; empty
   // outside the table.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/sentence_builder.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx::ais::test {
 

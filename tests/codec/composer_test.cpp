@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "../support/sentence_builder.h"
 #include "codec/decoder.h"
 #include "codec/stores.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/sentence_builder.h"
 #include "codec/fields.h"
 #include "codec/records.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {
@@ -44,8 +44,12 @@ bool SameBytes(const SentenceRecord& a, const SentenceRecord& b) {
 }
 
 // "$" + filler + "*00" CR LF, exactly `length` characters long.
+// (Written in place: GCC 12 warns -Wrestrict at -O2 on `"$" + std::string(...)`.)
 std::string LineOfLength(size_t length) {
-  return "$" + std::string(length - 6, 'A') + "*00\r\n";
+  std::string line(length, 'A');
+  line.front() = '$';
+  line.replace(length - 5, 5, "*00\r\n");
+  return line;
 }
 
 // ---- framing and checksum ------------------------------------------------------

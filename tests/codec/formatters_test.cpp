@@ -6,10 +6,10 @@
 #include <set>
 #include <string>
 
-#include "../support/sentence_builder.h"
 #include "codec/composer.h"
 #include "codec/decoder.h"
 #include "codec/stores.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {

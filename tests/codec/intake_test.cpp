@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/sentence_builder.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {

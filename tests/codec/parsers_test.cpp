@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../support/sentence_builder.h"
 #include "codec/decoder.h"
 #include "codec/records.h"
 #include "codec/stores.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "../support/sentence_builder.h"
 #include "codec/decoder.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx {
 namespace {

@@ -61,7 +61,7 @@ class FakeLink : public ConnectionControl {
   }
   void SelectPortByName(std::string_view name) override {
     selectedPort = name;
-    events.push_back("select " + std::string(name));
+    events.push_back(std::string("select ").append(name));  // GCC 12 -Wrestrict on "x" + string
   }
   std::string RestartPortName() const override { return PortToRestart(typed, ports, selected); }
   void ShowPortOpenError() override { ++errorBoxes; }

@@ -645,7 +645,8 @@ TEST_F(CommTest, ReceivedBytesAndDrainedOutputArriveInOneSetInOrder) {
   comm.OnRxChar = [&](TThreadComm&, uint32_t count) {
     current.push_back("RxChar");
     std::vector<char> buffer(count);
-    comm.Read(buffer.data(), static_cast<int32_t>(count));
+    // Drains the input; how many bytes came does not matter here.
+    (void)comm.Read(buffer.data(), static_cast<int32_t>(count));
     if (first) {
       first = false;
       EXPECT_EQ(comm.Write("out", 3), 3);
@@ -816,7 +817,8 @@ TEST_F(CommTest, AnExceptionFromAHandlerReachesTheLoopAndReleasesTheEventThread)
   comm.OnRxChar = [&](TThreadComm& sender, uint32_t count) {
     ++rx;
     std::vector<char> buffer(count);
-    sender.Read(buffer.data(), static_cast<int32_t>(count));
+    // Drains the input; how many bytes came does not matter here.
+    (void)sender.Read(buffer.data(), static_cast<int32_t>(count));
     sender.Open();  // raises: already open
   };
   OpenOrFail();
@@ -853,7 +855,8 @@ TEST_F(CommTest, RepeatedCloseWhileSetsKeepArrivingDoesNotDeadlock) {
   comm.OnRxChar = [&](TThreadComm& sender, uint32_t count) {
     ++rx;
     std::vector<char> buffer(count);
-    sender.Read(buffer.data(), static_cast<int32_t>(count));
+    // Drains the input; how many bytes came does not matter here.
+    (void)sender.Read(buffer.data(), static_cast<int32_t>(count));
   };
   OpenOrFail();
   std::thread device([&] {
@@ -904,7 +907,8 @@ TEST_F(CommTest, ManyOpenCloseCyclesLeakNeitherDescriptorsNorThreads) {
   comm.OnRxChar = [&](TThreadComm& sender, uint32_t count) {
     ++rx;
     std::vector<char> buffer(count);
-    sender.Read(buffer.data(), static_cast<int32_t>(count));
+    // Drains the input; how many bytes came does not matter here.
+    (void)sender.Read(buffer.data(), static_cast<int32_t>(count));
   };
   OpenOrFail();  // first use settles whatever the libraries allocate once
   comm.Close();

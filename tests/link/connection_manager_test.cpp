@@ -659,7 +659,7 @@ TEST_F(ConnectionManagerTest, TheWindowIsToldOfEachChangeOnceAndBeforeABox) {
   EXPECT_EQ(form.portText, ports.names[0]);
 
   form.notices = 0;
-  manager.WriteLine("x\r\n", 3);
+  EXPECT_FALSE(manager.WriteLine("x\r\n", 3)) << "nothing is connected";
   Tick();
   manager.ResetLinkState();
   EXPECT_EQ(form.notices, 0) << "nothing shown has changed";

@@ -105,7 +105,7 @@ class TcpClientTest : public ::testing::Test {
 
   bool PumpUntil(const std::function<bool()>& done, int ms) { return queue.ProcessUntil(done, ms); }
   void Pump(int ms) {
-    queue.ProcessUntil([] { return false; }, ms);
+    (void)queue.ProcessUntil([] { return false; }, ms);  // runs the queue for `ms`
   }
 
   // Waits, without running any handed-off work, until the client's thread has handed

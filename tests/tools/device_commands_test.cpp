@@ -21,6 +21,8 @@
 
 #include "config/report.h"
 #include "link/ports.h"
+#include "sim/host.h"
+#include "sim/receiver.h"
 #include "tests/link/loopback_server.h"
 #include "tests/link/no_permission.h"
 #include "tests/link/pty.h"
@@ -28,8 +30,6 @@
 #include "tests/tools/run_pelyx.h"
 #include "tools/device_commands.h"
 #include "tools/device_session.h"
-#include "tools/sim/host.h"
-#include "tools/sim/receiver.h"
 
 namespace pelyx::tools {
 namespace {

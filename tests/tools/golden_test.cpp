@@ -1,6 +1,7 @@
 // Golden logs: `pelyx decode --stores --targets` over every recording of tests/data, with
-// the clock fixed by --now, must print exactly tests/data/expected/<folder>/<file>.jsonl. After a deliberate change of the
-// output, scripts/regenerate_golden.sh rewrites them and the diff is reviewed.
+// the clock fixed by --now, must print exactly tests/data/expected/<folder>/<file>.jsonl. After a
+// deliberate change of the output, scripts/regenerate_golden.sh rewrites them and the diff is
+// reviewed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,8 +68,8 @@ TEST_P(GoldenLog, DecodeOutputMatchesTheExpectedFile) {
   fs::path expectedFile = ExpectedFile(recording);
   ASSERT_TRUE(fs::exists(expectedFile))
       << expectedFile << " is missing: run scripts/regenerate_golden.sh and review it";
-  auto run = RunPelyx({"decode", "--stores", "--targets", "--now", kGoldenNow,
-                       (kData / recording).string()});
+  auto run = RunPelyx(
+      {"decode", "--stores", "--targets", "--now", kGoldenNow, (kData / recording).string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::string expected = ReadWholeFile(expectedFile);
   if (run.out != expected) {

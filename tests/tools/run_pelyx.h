@@ -50,9 +50,10 @@ inline RunResult RunProgram(const std::string& binary, const std::vector<std::st
       std::filesystem::temp_directory_path() /
       ("pelyx-test-err-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
   std::string command = ShellQuoted(binary);
-  for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-  command += " <" + ShellQuoted(stdinFile.empty() ? "/dev/null" : stdinFile);
-  command += " 2>" + ShellQuoted(errFile.string());
+  // Appended piece by piece: GCC 12 warns -Wrestrict at -O2 on `" " + std::string`.
+  for (const std::string& arg : args) command.append(" ").append(ShellQuoted(arg));
+  command.append(" <").append(ShellQuoted(stdinFile.empty() ? "/dev/null" : stdinFile));
+  command.append(" 2>").append(ShellQuoted(errFile.string()));
 
   RunResult result;
   std::FILE* pipe = ::popen(command.c_str(), "r");

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/sentence_builder.h"
 #include "codec/intake.h"
+#include "tests/support/sentence_builder.h"
 
 namespace pelyx::views {
 namespace {
@@ -29,8 +29,10 @@ std::string Gsv(int total, int number, int inView, const std::vector<Satellite>&
   std::string body = "GPGSV," + std::to_string(total) + "," + std::to_string(number) + "," +
                      std::to_string(inView);
   for (const Satellite& s : satellites) {
-    body += "," + std::to_string(s.prn) + "," + std::to_string(s.elevation) + "," +
-            std::to_string(s.azimuth) + ",";
+    // Appended piece by piece: GCC 12 warns -Wrestrict at -O2 on `"," + std::string`.
+    body.append(",").append(std::to_string(s.prn)).append(",");
+    body.append(std::to_string(s.elevation)).append(",");
+    body.append(std::to_string(s.azimuth)).append(",");
     if (s.snr >= 0) body += std::to_string(s.snr);
   }
   return Sentence(body);

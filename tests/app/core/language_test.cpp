@@ -62,7 +62,7 @@ std::string MarkerFile() {
   for (const LanguageKey& row : kLanguageKeys) {
     if (row.section != section) {
       section = row.section;
-      text += "[" + std::string(section) + "]\n";
+      text.append("[").append(section).append("]\n");  // not "[" + string: GCC 12 -Wrestrict
     }
     text += std::string(row.key) + "=" + Marker(row) + "\n";
   }

@@ -186,7 +186,8 @@ TEST_F(DataLogEdit, AtTheCapOnlyArrivingLinesPushTheOldestOut) {
   ASSERT_EQ(cap, TForm1::kDataLogMaxLines);
   std::string burst;
   burst.reserve(static_cast<size_t>(cap) * 8);
-  for (int i = 0; i < cap; ++i) burst += "L" + std::to_string(i) + "\r\n";
+  // Appended piece by piece: GCC 12 warns -Wrestrict at -O2 on `"L" + std::string`.
+  for (int i = 0; i < cap; ++i) burst.append("L").append(std::to_string(i)).append("\r\n");
   Receive(burst);
   ASSERT_EQ(Memo().document()->blockCount(), cap);
   // The user adds lines of their own: nothing received goes.

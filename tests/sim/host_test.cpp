@@ -1,6 +1,6 @@
 // The simulated receiver end to end over a real pseudo-terminal and over a loopback TCP
 // connection. Every wait is bounded.
-#include "tools/sim/host.h"
+#include "sim/host.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "config/receiver_protocol.h"
+#include "sim/receiver.h"
 #include "sim_test_support.h"
-#include "tools/sim/receiver.h"
 
 namespace pelyx::sim {
 namespace {

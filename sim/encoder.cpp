@@ -1,8 +1,8 @@
-#include "ais/encoder.h"
+#include "sim/encoder.h"
 
 #include <cstdio>
 
-namespace pelyx::ais {
+namespace pelyx::sim {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::vector<std::string> Encapsulate(const ArmouredPayload& payload, const Encap
   return sentences;
 }
 
-}  // namespace pelyx::ais
+}  // namespace pelyx::sim

@@ -1,5 +1,5 @@
 // The command line of pelyx-sim.
-#include "tools/sim/options.h"
+#include "sim/options.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "config/receiver_protocol.h"
+#include "sim/receiver.h"
+#include "sim/world.h"
 #include "sim_test_support.h"
-#include "tools/sim/receiver.h"
-#include "tools/sim/world.h"
 
 namespace pelyx::sim {
 namespace {

@@ -1,13 +1,13 @@
-#include "tools/sim/receiver.h"
+#include "sim/receiver.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "ais/encoder.h"
 #include "codec/decoder.h"
 #include "config/receiver_protocol.h"
-#include "tools/sim/sentences.h"
+#include "sim/encoder.h"
+#include "sim/sentences.h"
 
 namespace pelyx::sim {
 
@@ -325,7 +325,7 @@ void Receiver::EmitOwnShip(Millis at) {
   const OwnShip& own = config_.own;
   const Position p = DeadReckon(own.start, own.speedKnots, own.courseDegrees, at);
   const int second = UtcOf(config_.startUtcMillis + at).second;
-  const ais::ArmouredPayload payload =
+  const ArmouredPayload payload =
       PositionReport(1, own.mmsi, 0, p, own.speedKnots, own.courseDegrees, second);
   EmitAis(payload.text, payload.fillBits, "VDO", 0);
 }
@@ -334,7 +334,7 @@ void Receiver::EmitPosition(size_t index, Millis at) {
   const Station& s = config_.stations[index];
   const Position p = DeadReckon(s.start, s.speedKnots, s.courseDegrees, at);
   const UtcDateTime utc = UtcOf(config_.startUtcMillis + at);
-  ais::ArmouredPayload payload;
+  ArmouredPayload payload;
   switch (s.kind) {
     case StationKind::kClassA:
       payload = PositionReport(s.positionType, s.mmsi, s.navigationalStatus, p, s.speedKnots,
@@ -362,12 +362,12 @@ void Receiver::EmitStatic(size_t index, Millis at) {
   if (s.kind == StationKind::kClassA) {
     UtcDateTime eta = UtcOf(config_.startUtcMillis + at + 36LL * 3600 * 1000);
     eta.minute = 0;
-    const ais::ArmouredPayload payload = StaticVoyageData(s, eta);
+    const ArmouredPayload payload = StaticVoyageData(s, eta);
     EmitAis(payload.text, payload.fillBits, "VDM", channel);
   } else {
-    const ais::ArmouredPayload a = StaticDataReportA(s);
+    const ArmouredPayload a = StaticDataReportA(s);
     EmitAis(a.text, a.fillBits, "VDM", channel);
-    const ais::ArmouredPayload b = StaticDataReportB(s);
+    const ArmouredPayload b = StaticDataReportB(s);
     EmitAis(b.text, b.fillBits, "VDM", channel);
   }
 }
@@ -383,11 +383,11 @@ void Receiver::FillLine(Millis upTo) {
     const OwnShip& own = config_.own;
     const Position p{own.start.latitude + (static_cast<int>(i % 20) - 10) * 0.004,
                      own.start.longitude + (static_cast<int>(i / 20) - 5) * 0.006};
-    const ais::ArmouredPayload payload = PositionReport(1, 211900000 + i, 0, p, 4.0 + i % 9,
-                                                        (i * 37) % 360, static_cast<int>(i % 60));
-    ais::Encapsulation how;
+    const ArmouredPayload payload = PositionReport(1, 211900000 + i, 0, p, 4.0 + i % 9,
+                                                   (i * 37) % 360, static_cast<int>(i % 60));
+    Encapsulation how;
     how.channel = (fillerIndex_ & 1) != 0 ? 'B' : 'A';
-    std::vector<std::string> lines = ais::Encapsulate(payload, how);
+    std::vector<std::string> lines = Encapsulate(payload, how);
     size_t length = 0;
     for (const std::string& line : lines) length += line.size();
     if (rateBytes_ + length > allowed) break;
@@ -399,7 +399,7 @@ void Receiver::FillLine(Millis upTo) {
 
 void Receiver::EmitAis(const std::string& payloadText, int fillBits, const char* formatter,
                        char channel) {
-  ais::Encapsulation how;
+  Encapsulation how;
   how.formatter = formatter;
   how.channel = channel;
   how.maxTextPerSentence = kMaxTextPerSentence;
@@ -407,7 +407,7 @@ void Receiver::EmitAis(const std::string& payloadText, int fillBits, const char*
     how.sequenceId = sequenceId_;
     sequenceId_ = (sequenceId_ + 1) % 10;
   }
-  for (std::string& line : ais::Encapsulate({payloadText, fillBits}, how)) Stream(std::move(line));
+  for (std::string& line : Encapsulate({payloadText, fillBits}, how)) Stream(std::move(line));
 }
 
 char Receiver::NextChannel(size_t station) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "codec/records.h"
-#include "tools/sim/world.h"
+#include "sim/world.h"
 
 namespace pelyx::sim {
 

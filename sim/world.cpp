@@ -1,4 +1,4 @@
-#include "tools/sim/world.h"
+#include "sim/world.h"
 
 #include <cmath>
 #include <numbers>

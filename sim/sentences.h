@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "ais/encoder.h"
-#include "tools/sim/world.h"
+#include "sim/encoder.h"
+#include "sim/world.h"
 
 namespace pelyx::sim {
 
@@ -45,24 +45,22 @@ int32_t LongitudeRaw(double longitude);
 int32_t LatitudeRaw(double latitude);
 
 // Position report, type 1, 2 or 3 (168 bits).
-ais::ArmouredPayload PositionReport(int type, uint32_t mmsi, int navigationalStatus,
-                                    Position position, double speedKnots, double courseDegrees,
-                                    int utcSecond);
+ArmouredPayload PositionReport(int type, uint32_t mmsi, int navigationalStatus, Position position,
+                               double speedKnots, double courseDegrees, int utcSecond);
 // Base station report, type 4 (168 bits).
-ais::ArmouredPayload BaseStationReport(uint32_t mmsi, const UtcDateTime& time, Position position);
+ArmouredPayload BaseStationReport(uint32_t mmsi, const UtcDateTime& time, Position position);
 // Static and voyage related data, type 5 (424 bits); the ETA is `eta`'s month, day,
 // hour and minute.
-ais::ArmouredPayload StaticVoyageData(const Station& station, const UtcDateTime& eta);
+ArmouredPayload StaticVoyageData(const Station& station, const UtcDateTime& eta);
 // Class B position report, type 18 (168 bits).
-ais::ArmouredPayload ClassBPositionReport(const Station& station, Position position, int utcSecond);
+ArmouredPayload ClassBPositionReport(const Station& station, Position position, int utcSecond);
 // Extended Class B position report, type 19 (312 bits).
-ais::ArmouredPayload ExtendedClassBReport(const Station& station, Position position, int utcSecond);
+ArmouredPayload ExtendedClassBReport(const Station& station, Position position, int utcSecond);
 // Aid-to-navigation report, type 21 (360 bits): the first 20 characters of the name in
 // the name field, the next 14 in the name extension.
-ais::ArmouredPayload AidToNavigationReport(const Station& station, Position position,
-                                           int utcSecond);
+ArmouredPayload AidToNavigationReport(const Station& station, Position position, int utcSecond);
 // Static data report, type 24 part A (160 bits) and part B (168 bits).
-ais::ArmouredPayload StaticDataReportA(const Station& station);
-ais::ArmouredPayload StaticDataReportB(const Station& station);
+ArmouredPayload StaticDataReportA(const Station& station);
+ArmouredPayload StaticDataReportB(const Station& station);
 
 }  // namespace pelyx::sim

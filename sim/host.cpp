@@ -1,4 +1,4 @@
-#include "tools/sim/host.h"
+#include "sim/host.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -18,7 +18,7 @@
 #include "codec/composer.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
-#include "tools/sim/receiver.h"
+#include "sim/receiver.h"
 
 namespace pelyx::sim::test {
 

@@ -1,6 +1,6 @@
 // The six-bit encoder against the AIS decoder: what goes in as fields comes out of the
 // de-armouring and the layout decoder unchanged.
-#include "ais/encoder.h"
+#include "sim/encoder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,12 @@
 namespace pelyx::ais {
 namespace {
 
+using sim::ArmourCharacter;
+using sim::ArmouredPayload;
+using sim::Encapsulate;
+using sim::Encapsulation;
+using sim::PayloadEncoder;
+using sim::SixBitCode;
 using sim::test::Decodes;
 using sim::test::Text;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/receiver.h"
+#include "sim/receiver.h"
 
 namespace pelyx::sim {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/sim/host.h"
-#include "tools/sim/options.h"
-#include "tools/sim/receiver.h"
+#include "sim/host.h"
+#include "sim/options.h"
+#include "sim/receiver.h"
 
 #ifndef PELYX_VERSION
 #define PELYX_VERSION "unknown"

@@ -8,8 +8,8 @@
 
 #include "codec/decoder.h"
 #include "config/receiver_protocol.h"
+#include "sim/receiver.h"
 #include "sim_test_support.h"
-#include "tools/sim/receiver.h"
 
 namespace pelyx::sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pelyx::ais {
+namespace pelyx::sim {
 
 // An armoured payload: six-bit characters ('0' to 'W', '`' to 'w') and the number of
 // bits (0 to 5) added after the message to fill the last character.
@@ -59,4 +59,4 @@ struct Encapsulation {
 // when the payload needs more than nine sentences or `maxTextPerSentence` is 0.
 std::vector<std::string> Encapsulate(const ArmouredPayload& payload, const Encapsulation& how);
 
-}  // namespace pelyx::ais
+}  // namespace pelyx::sim

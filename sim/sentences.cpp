@@ -1,4 +1,4 @@
-#include "tools/sim/sentences.h"
+#include "sim/sentences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,18 +52,18 @@ uint32_t HeadingRaw(double courseDegrees, double speedKnots) {
   return static_cast<uint32_t>(std::lround(Wrap360(courseDegrees))) % 360;
 }
 
-ais::PayloadEncoder& PutDimensions(ais::PayloadEncoder& e, const Dimensions& d) {
+PayloadEncoder& PutDimensions(PayloadEncoder& e, const Dimensions& d) {
   return e.Unsigned(static_cast<uint32_t>(d.toBow), 9)
       .Unsigned(static_cast<uint32_t>(d.toStern), 9)
       .Unsigned(static_cast<uint32_t>(d.toPort), 6)
       .Unsigned(static_cast<uint32_t>(d.toStarboard), 6);
 }
 
-ais::PayloadEncoder& Header(ais::PayloadEncoder& e, int type, uint32_t mmsi) {
+PayloadEncoder& Header(PayloadEncoder& e, int type, uint32_t mmsi) {
   return e.Unsigned(static_cast<uint32_t>(type), 6).Unsigned(0, 2).Unsigned(mmsi, 30);
 }
 
-ais::PayloadEncoder& Coordinates(ais::PayloadEncoder& e, Position p) {
+PayloadEncoder& Coordinates(PayloadEncoder& e, Position p) {
   return e.Signed(LongitudeRaw(p.longitude), 28).Signed(LatitudeRaw(p.latitude), 27);
 }
 
@@ -157,10 +157,9 @@ int32_t LatitudeRaw(double latitude) {
   return static_cast<int32_t>(std::lround(latitude * 600000.0));
 }
 
-ais::ArmouredPayload PositionReport(int type, uint32_t mmsi, int navigationalStatus,
-                                    Position position, double speedKnots, double courseDegrees,
-                                    int utcSecond) {
-  ais::PayloadEncoder e;
+ArmouredPayload PositionReport(int type, uint32_t mmsi, int navigationalStatus, Position position,
+                               double speedKnots, double courseDegrees, int utcSecond) {
+  PayloadEncoder e;
   Header(e, type, mmsi)
       .Unsigned(static_cast<uint32_t>(navigationalStatus), 4)
       .Signed(speedKnots > 0 ? 0 : -128, 8)  // not turning; no information at anchor
@@ -177,8 +176,8 @@ ais::ArmouredPayload PositionReport(int type, uint32_t mmsi, int navigationalSta
   return e.Armour();
 }
 
-ais::ArmouredPayload BaseStationReport(uint32_t mmsi, const UtcDateTime& time, Position position) {
-  ais::PayloadEncoder e;
+ArmouredPayload BaseStationReport(uint32_t mmsi, const UtcDateTime& time, Position position) {
+  PayloadEncoder e;
   Header(e, 4, mmsi)
       .Unsigned(static_cast<uint32_t>(time.year), 14)
       .Unsigned(static_cast<uint32_t>(time.month), 4)
@@ -191,8 +190,8 @@ ais::ArmouredPayload BaseStationReport(uint32_t mmsi, const UtcDateTime& time, P
   return e.Armour();
 }
 
-ais::ArmouredPayload StaticVoyageData(const Station& station, const UtcDateTime& eta) {
-  ais::PayloadEncoder e;
+ArmouredPayload StaticVoyageData(const Station& station, const UtcDateTime& eta) {
+  PayloadEncoder e;
   Header(e, 5, station.mmsi)
       .Unsigned(0, 2)
       .Unsigned(station.imoNumber, 30)
@@ -212,9 +211,8 @@ ais::ArmouredPayload StaticVoyageData(const Station& station, const UtcDateTime&
   return e.Armour();
 }
 
-ais::ArmouredPayload ClassBPositionReport(const Station& station, Position position,
-                                          int utcSecond) {
-  ais::PayloadEncoder e;
+ArmouredPayload ClassBPositionReport(const Station& station, Position position, int utcSecond) {
+  PayloadEncoder e;
   Header(e, 18, station.mmsi).Unsigned(0, 8).Unsigned(SpeedRaw(station.speedKnots), 10);
   e.Unsigned(0, 1);
   Coordinates(e, position)
@@ -234,9 +232,8 @@ ais::ArmouredPayload ClassBPositionReport(const Station& station, Position posit
   return e.Armour();
 }
 
-ais::ArmouredPayload ExtendedClassBReport(const Station& station, Position position,
-                                          int utcSecond) {
-  ais::PayloadEncoder e;
+ArmouredPayload ExtendedClassBReport(const Station& station, Position position, int utcSecond) {
+  PayloadEncoder e;
   Header(e, 19, station.mmsi).Unsigned(0, 8).Unsigned(SpeedRaw(station.speedKnots), 10);
   e.Unsigned(0, 1);
   Coordinates(e, position)
@@ -255,11 +252,10 @@ ais::ArmouredPayload ExtendedClassBReport(const Station& station, Position posit
   return e.Armour();
 }
 
-ais::ArmouredPayload AidToNavigationReport(const Station& station, Position position,
-                                           int utcSecond) {
+ArmouredPayload AidToNavigationReport(const Station& station, Position position, int utcSecond) {
   const std::string name = station.name.substr(0, 20);
   const std::string extension = station.name.size() > 20 ? station.name.substr(20, 14) : "";
-  ais::PayloadEncoder e;
+  PayloadEncoder e;
   Header(e, 21, station.mmsi)
       .Unsigned(static_cast<uint32_t>(station.shipType), 5)
       .Text(name, 20)
@@ -279,14 +275,14 @@ ais::ArmouredPayload AidToNavigationReport(const Station& station, Position posi
   return e.Armour();
 }
 
-ais::ArmouredPayload StaticDataReportA(const Station& station) {
-  ais::PayloadEncoder e;
+ArmouredPayload StaticDataReportA(const Station& station) {
+  PayloadEncoder e;
   Header(e, 24, station.mmsi).Unsigned(0, 2).Text(station.name, 20);
   return e.Armour();
 }
 
-ais::ArmouredPayload StaticDataReportB(const Station& station) {
-  ais::PayloadEncoder e;
+ArmouredPayload StaticDataReportB(const Station& station) {
+  PayloadEncoder e;
   Header(e, 24, station.mmsi)
       .Unsigned(1, 2)
       .Unsigned(static_cast<uint32_t>(station.shipType), 8)
