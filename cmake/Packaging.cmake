@@ -88,3 +88,21 @@ if(NOT CPACK_DEBIAN_PACKAGE_ARCHITECTURE AND CMAKE_CROSSCOMPILING)
   endif()
 endif()
 include(CPack)
+
+# The desktop entry and the metainfo checked by their own validators, where installed
+# (desktop-file-utils, appstream).
+if(PELYX_TESTS)
+  find_program(PELYX_DESKTOP_FILE_VALIDATE desktop-file-validate)
+  find_program(PELYX_APPSTREAMCLI appstreamcli)
+  if(PELYX_DESKTOP_FILE_VALIDATE)
+    add_test(NAME packaging.DesktopEntryIsValid
+      COMMAND ${PELYX_DESKTOP_FILE_VALIDATE} ${PELYX_PACKAGING}/pelyx-config.desktop)
+    # desktop-file-validate reports hints on standard output without failing.
+    set_tests_properties(packaging.DesktopEntryIsValid PROPERTIES FAIL_REGULAR_EXPRESSION "error|warning")
+  endif()
+  if(PELYX_APPSTREAMCLI)
+    add_test(NAME packaging.MetainfoIsValid
+      COMMAND ${PELYX_APPSTREAMCLI} validate --no-net --pedantic
+        ${PELYX_DOC_OUT}/com.teskmarine.PelyxConfig.metainfo.xml)
+  endif()
+endif()
