@@ -179,6 +179,7 @@ bool IsTabVisible(const QWidget* page) {
 FormEnvironment FormEnvironment::FromPlatform() {
   FormEnvironment environment;
   environment.programFolder = QCoreApplication::applicationDirPath();
+  environment.dataFolder = QString::fromUtf8(PELYX_DATA_FOLDER);
   environment.documentsFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (environment.documentsFolder.isEmpty()) environment.documentsFolder = QDir::homePath();
   return environment;
@@ -224,6 +225,7 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
   // 2. The system check's flags and counters start clear.
   // 3. The program's folder and the settings file.
   programFolder_ = environment.programFolder;
+  dataFolder_ = environment.dataFolder;
   LocateSettingsFile(environment.documentsFolder.isEmpty() ? QDir::homePath()
                                                            : environment.documentsFolder);
   // 4. The stored language, then the built-in texts.

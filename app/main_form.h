@@ -60,13 +60,17 @@ class TfrmWaitingProgress;
 
 // Where the window finds its files.
 struct FormEnvironment {
-  QString programFolder;         // holds the Lang folder
+  QString programFolder;  // holds the Lang folder
+  // The installed data folder, which holds Lang/ when the program's folder does not;
+  // none when empty.
+  QString dataFolder;
   QString documentsFolder;       // the user's documents folder, home of the settings file
   UserPrompt* prompt = nullptr;  // the toolkit's boxes when none
   // The machine's serial ports; the platform's list when none.
   link::PortEnumerator* ports = nullptr;
 
-  // The folder of the running program and the platform's documents folder.
+  // The folder of the running program, the installed data folder and the platform's
+  // documents folder.
   static FormEnvironment FromPlatform();
 };
 
@@ -382,6 +386,7 @@ class TForm1 : public QMainWindow {
 
   QString programFolder_;
   std::unique_ptr<FormConnection> connectionBox_;
+  QString dataFolder_;
   std::unique_ptr<ReceiverSession> session_;
   std::unique_ptr<QtUserPrompt> ownPrompt_;
   std::unique_ptr<QTranslator> toolkitTranslation_;  // installed while a language has one

@@ -152,9 +152,10 @@ void TForm1::ApplyStoredLanguage() {
 void TForm1::ApplyLanguage(int language) {
   const LanguageRow& row = LanguageRowOf(language);
   LanguageIndex = row.index;
-  const QDir folder(programFolder_);
-  const std::string languageFile = folder.filePath(FromUtf8(row.languageFile)).toStdString();
-  const std::string readMeFile = folder.filePath(FromUtf8(row.readMeFile)).toStdString();
+  const std::string programFolder = programFolder_.toStdString();
+  const std::string dataFolder = dataFolder_.toStdString();
+  const std::string languageFile = LocateLanguageFile(programFolder, dataFolder, row.languageFile);
+  const std::string readMeFile = LocateLanguageFile(programFolder, dataFolder, row.readMeFile);
   // The toolkit draws every text in Unicode; the character set is kept for the code that
   // writes texts in the language's own code page.
   FontCharset = row.fontCharset;

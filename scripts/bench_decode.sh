@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Throughput of the receive path over the benchmark corpora:
 #   intake  - line assembly, decoding, store merge; corpus in memory, no output
-#             (build/bench/pelyx-bench-intake)
+#             (BUILD_DIR/bench/pelyx-bench-intake)
 #   decode  - `pelyx decode` reading the corpus file, JSON Lines to /dev/null
 # and, when gpsdecode (gpsd-clients) is installed, gpsdecode over the same corpora for
 # scale. Builds the corpora into BUILD_DIR/bench-corpora when they are missing.
-# Usage: scripts/bench_decode.sh [BUILD_DIR]   (default: build; PELYX_JOBS build jobs,
+# Usage: scripts/bench_decode.sh [BUILD_DIR]   (default: build-release, the Release folder
+# of scripts/run.sh; PELYX_JOBS build jobs,
 # PELYX_BENCH_RUNS timed runs of each command, the best counts; default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-release}
 jobs=${PELYX_JOBS:-$(nproc)}
 runs=${PELYX_BENCH_RUNS:-3}
 

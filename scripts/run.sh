@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C build pelyx-config pelyx pelyx-sim
-exec build/app/pelyx-config --simulator "$@"
+# Its own build folder: the tests build the default type in build/.
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+ninja -C build-release pelyx-config pelyx pelyx-sim
+exec build-release/app/pelyx-config --simulator "$@"

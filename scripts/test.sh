@@ -51,4 +51,13 @@ for target in build-fuzz/fuzz/fuzz_*; do
     "$corpus" $seeds 2>&1 | tail -n 12
   rm -rf "$corpus"
 done
+echo "== packages: amd64 and arm64 (arm64 tests under qemu, lintian), install into bare Debian 12"
+# PELYX_PACKAGE=0 leaves the stage out.
+if [[ ${PELYX_PACKAGE:-1} != 0 ]]; then
+  package_started=$SECONDS
+  scripts/package.sh dist
+  package_version=$(sed -n 's/^project(pelyx-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+  scripts/check-install.sh "dist/pelyx-config_${package_version}_amd64.deb"
+  echo "package stage: $((SECONDS - package_started)) s"
+fi
 echo "all test stages passed"

@@ -1,5 +1,8 @@
 #include "app/core/language.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace pelyx::app {
 namespace {
 
@@ -123,6 +126,17 @@ int LanguageFromSetting(int stored) {
   return (stored == kLanguageTraditionalChinese || stored == kLanguageSimplifiedChinese)
              ? stored
              : kLanguageEnglish;
+}
+
+std::string LocateLanguageFile(const std::string& programFolder, const std::string& dataFolder,
+                               std::string_view relative) {
+  namespace fs = std::filesystem;
+  const fs::path beside = fs::path(programFolder) / fs::path(relative);
+  std::error_code error;
+  if (fs::is_regular_file(beside, error) || dataFolder.empty()) return beside.string();
+  const fs::path installed = fs::path(dataFolder) / fs::path(relative);
+  if (fs::is_regular_file(installed, error)) return installed.string();
+  return beside.string();
 }
 
 const LanguageRow& LanguageRowOf(int language) {

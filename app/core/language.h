@@ -53,6 +53,14 @@ int LanguageFromSetting(int stored);
 // The row of `language`; English for an index outside the table.
 const LanguageRow& LanguageRowOf(int language);
 
+// Where the window reads the file `relative` (a language or read-me file of a row): in
+// `programFolder` when the file is there, else in `dataFolder` (the installed data
+// folder, which holds Lang/ as the program's folder does) when it is there, else in
+// `programFolder` all the same (the reader then finds no file). An empty `dataFolder`
+// is not searched.
+std::string LocateLanguageFile(const std::string& programFolder, const std::string& dataFolder,
+                               std::string_view relative);
+
 // ---- What a language file replaces -----------------------------------------------
 
 // The window a replaced caption belongs to.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -295,6 +296,104 @@ TEST(ShippedLanguage, TheTraditionalAndSimplifiedFilesDiffer) {
     differ += traditional.Find(row.section, row.key) != simplified.Find(row.section, row.key);
   }
   EXPECT_GE(differ, kLanguageKeyCount / 2);
+}
+
+// ---- Where the files are found -----------------------------------------------------
+
+// A program folder and an installed data folder, each with the files a case puts there.
+struct LocateCase {
+  const char* name;
+  std::vector<std::string> besideProgram;  // files under the program's folder
+  std::vector<std::string> inDataFolder;   // files under the data folder
+  bool withDataFolder;                     // false: no data folder is configured
+  std::string_view relative;               // the file asked for
+  bool expectDataFolder;                   // found in the data folder, else beside
+};
+
+void PrintTo(const LocateCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LocateLanguage : public testing::TestWithParam<LocateCase> {
+ protected:
+  void SetUp() override {
+    root_ =
+        std::filesystem::temp_directory_path() / (std::string("pelyx-locate-") + GetParam().name);
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(Program());
+    std::filesystem::create_directories(Data());
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::filesystem::path Program() const { return root_ / "bin"; }
+  std::filesystem::path Data() const { return root_ / "share" / "pelyx-config"; }
+  static void Put(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << "[MENU]\r\n";
+  }
+
+  std::filesystem::path root_;
+};
+
+TEST_P(LocateLanguage, BesideTheProgramFirstThenTheDataFolder) {
+  const LocateCase& c = GetParam();
+  for (const std::string& file : c.besideProgram) Put(Program() / file);
+  for (const std::string& file : c.inDataFolder) Put(Data() / file);
+  const std::string found = LocateLanguageFile(
+      Program().string(), c.withDataFolder ? Data().string() : std::string(), c.relative);
+  const std::filesystem::path expected = (c.expectDataFolder ? Data() : Program()) / c.relative;
+  EXPECT_EQ(found, expected.string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, LocateLanguage,
+    testing::Values(
+        LocateCase{"BothHaveIt",
+                   {"Lang/Lang-EN.ini"},
+                   {"Lang/Lang-EN.ini"},
+                   true,
+                   "Lang/Lang-EN.ini",
+                   false},
+        LocateCase{"OnlyTheDataFolder", {}, {"Lang/Lang-TW.ini"}, true, "Lang/Lang-TW.ini", true},
+        LocateCase{"BesideHasOtherFilesOnly",
+                   {"Lang/Lang-EN.ini"},
+                   {"Lang/ReadMe-TW.txt"},
+                   true,
+                   "Lang/ReadMe-TW.txt",
+                   true},
+        LocateCase{"NeitherHasIt",
+                   {"Lang/Lang-EN.ini"},
+                   {"Lang/Lang-EN.ini"},
+                   true,
+                   "Lang/Lang-CN.ini",
+                   false},
+        LocateCase{
+            "NoDataFolderConfigured", {}, {"Lang/Lang-TW.ini"}, false, "Lang/Lang-TW.ini", false},
+        // A folder of the file's name beside the program is no file: the data folder's
+        // file is read.
+        LocateCase{"AFolderBesideIsNoFile",
+                   {"Lang/Lang-CN.ini/x"},
+                   {"Lang/Lang-CN.ini"},
+                   true,
+                   "Lang/Lang-CN.ini",
+                   true}),
+    [](const testing::TestParamInfo<LocateCase>& info) { return std::string(info.param.name); });
+
+TEST(LocateLanguage, EveryRowOfTheTableIsFoundInAnInstalledLayout) {
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "pelyx-locate-rows";
+  std::filesystem::remove_all(root);
+  const std::filesystem::path data = root / "usr" / "share" / "pelyx-config";
+  const std::filesystem::path program = root / "usr" / "bin";
+  std::filesystem::create_directories(program);
+  for (const LanguageRow& row : kLanguages) {
+    for (std::string_view relative : {row.languageFile, row.readMeFile}) {
+      std::filesystem::create_directories((data / relative).parent_path());
+      std::ofstream(data / relative) << "x";
+      const std::string found = LocateLanguageFile(program.string(), data.string(), relative);
+      EXPECT_EQ(found, (data / relative).string());
+      EXPECT_TRUE(std::filesystem::is_regular_file(found)) << found;
+    }
+  }
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace

@@ -215,5 +215,30 @@ TEST_F(Language, ShippedSimplifiedChineseTranslatesTheWindow) {
             QString::fromUtf8("Pelyx 300 配置程序"));
 }
 
+// The installed window: no Lang folder beside the program, the shipped files in the
+// installed data folder.
+TEST_F(Language, WithoutLangBesideTheProgramTheDataFolderIsRead) {
+  folders_.StoreLanguage(std::to_string(kLanguageTraditionalChinese));
+  FormEnvironment environment = Environment(folders_, &prompt_);
+  environment.dataFolder = QString(PELYX_APP_SOURCE);
+  windows_ = std::make_unique<ApplicationWindows>(environment);
+  EXPECT_EQ(Find<QMenu>(&Form(), "mnuFile")->title(), QString::fromUtf8("檔案(&F)"));
+  EXPECT_EQ(windows_->About().Memo1->toPlainText().split('\n').value(1),
+            QString::fromUtf8("Pelyx 300 設定程式"));
+}
+
+// A language file beside the program wins over the installed one; a read-me missing
+// beside it still comes from the data folder.
+TEST_F(Language, AFileBesideTheProgramWinsOverTheDataFolder) {
+  folders_.WriteLanguageFile(kLanguageTraditionalChinese, "[MENU]\r\nFile=本機\r\n");
+  folders_.StoreLanguage(std::to_string(kLanguageTraditionalChinese));
+  FormEnvironment environment = Environment(folders_, &prompt_);
+  environment.dataFolder = QString(PELYX_APP_SOURCE);
+  windows_ = std::make_unique<ApplicationWindows>(environment);
+  EXPECT_EQ(Find<QMenu>(&Form(), "mnuFile")->title(), QString::fromUtf8("本機"));
+  EXPECT_EQ(windows_->About().Memo1->toPlainText().split('\n').value(1),
+            QString::fromUtf8("Pelyx 300 設定程式"));
+}
+
 }  // namespace
 }  // namespace pelyx::app
