@@ -65,8 +65,10 @@ have_binfmt=false
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 # Debian's usual hardening: fortified functions, stack protector, read-only relocations.
+# The hardening makes the compilers check more results; what they find is shown, and the
+# Release stage of scripts/test.sh is the build that fails on warnings.
 hardening=(-DCMAKE_CXX_FLAGS="-D_FORTIFY_SOURCE=2 -fstack-protector-strong"
-           -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now")
+           -DCMAKE_EXE_LINKER_FLAGS="-Wl,-z,relro -Wl,-z,now" -DPELYX_WERROR=OFF)
 
 mkdir -p "$outdir"
 version=$(sed -n 's/^project(pelyx-config VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)

@@ -66,15 +66,19 @@ class UnpermittedPort {
       return;
     }
     std::vector<gid_t> groups(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
-    if (!groups.empty()) ::getgroups(static_cast<int>(groups.size()), groups.data());
+    if (!groups.empty()) {
+      const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+      groups.resize(static_cast<size_t>(std::max(count, 0)));
+    }
     const gid_t egid = ::getegid();
     const bool dropped =
         ::setgroups(0, nullptr) == 0 && ::setegid(gid_) == 0 && ::seteuid(uid_) == 0;
     if (dropped) call();
-    [[maybe_unused]] int restored = ::seteuid(0);
-    restored = ::setegid(egid);
-    restored = ::setgroups(groups.size(), groups.data());
+    // The later tests need root's rights back.
+    const bool restored =
+        ::seteuid(0) == 0 && ::setegid(egid) == 0 && ::setgroups(groups.size(), groups.data()) == 0;
     if (!dropped) ADD_FAILURE() << "cannot take the rights of an ordinary user";
+    if (!restored) ADD_FAILURE() << "cannot take root's rights back";
   }
 
  private:
