@@ -1,11 +1,13 @@
-// The main window: the connection bar at the top, the Configuration and Diagnosis pages,
+// The main window: the connection box at the top, the Configuration and Diagnosis pages,
 // the bottom bar, the menus and the timers; the language and the settings of the
-// window; the exit question.
+// window; the exit question. The box and each page are classes of their own that build
+// their controls and show the state they are given; the window lays them out, keeps the
+// menus, the timers and the handlers, and wires the pages to the receiver session.
 //
-// The controls are members named as their object names, so the code that gives them
-// their behaviour reads like the window it drives; the tests find them by object name.
-// Pages and menu items that the window does not offer exist all the same, with their
-// tabs and items hidden, and are kept up to date like visible ones.
+// The controls are named as their object names, so the code that gives them their
+// behaviour reads like the window it drives; the tests find them by object name. Pages
+// and menu items that the window does not offer exist all the same, with their tabs and
+// items hidden, and are kept up to date like visible ones.
 #pragma once
 
 #include <QMainWindow>
@@ -13,10 +15,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/core/message_texts.h"
 #include "app/core/user_prompt.h"
+#include "app/session_host.h"
 #include "app/widgets.h"
 #include "link/connection_manager.h"
 
@@ -50,7 +54,7 @@ class TSnrChart;
 
 namespace pelyx::app {
 
-class FormConnection;
+class ConnectionBox;
 class QtUiDispatcher;
 class QtUserPrompt;
 class ReceiverSession;
@@ -77,7 +81,7 @@ struct FormEnvironment {
 // The identification handshake's state.
 using link::TLinkState;
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public SessionHost {
   Q_OBJECT
 
   // First of the members, so the links below can still hand off while they end.
@@ -124,8 +128,9 @@ class TForm1 : public QMainWindow {
   void ShowConnectionBox();
   // The connection state reset, and the connection box drawn anew.
   void ResetLinkState();
-  // The connection box brought to what the connection manager shows.
-  void RenderConnection(const link::ConnectionDisplay& display);
+  // The connection box, the Connection menu and the supervision timers brought to what
+  // the connection manager shows.
+  void RenderConnection(const link::ConnectionDisplay& display) override;
   // The connect button's caption := message entry `index` (0 Connect, 1 Disconnect),
   // kept as its tag.
   void SetConnectCaption(int index);
@@ -139,9 +144,11 @@ class TForm1 : public QMainWindow {
   void PageControlDiagnosisDrawTab(QPainter& painter, int index, const QRect& rect, bool active);
 
   // ---- Services for the code behind the controls ----
-  UserPrompt& Prompt() { return *prompt_; }
+  UserPrompt& Prompt() override { return *prompt_; }
   void SetUserPrompt(UserPrompt* prompt);
-  link::UiDispatcher& Dispatcher();
+  link::UiDispatcher& Dispatcher() override;
+  QObject& Owner() override { return *this; }
+  void ShowWaitProgress(const config::WaitProgress& progress, bool announced) override;
   QString ProgramFolder() const { return programFolder_; }
   // Closes the serial port when it is open.
   void CloseSerialPort();
@@ -149,18 +156,20 @@ class TForm1 : public QMainWindow {
   ReceiverSession& Session() { return *session_; }
   link::ConnectionManager& Connection();
 
-  // ---- State ----
-  int LanguageIndex = 0;
+  // ---- The box and the pages ----
+  ConnectionBox& ConnectionView() { return *connectionBox_; }
+  ConfigurationPage& ConfigPage() override { return *configuration_; }
+  SystemCheckPage& SystemCheck() override { return *systemCheck_; }
+  GpsStatusPage& GpsStatus() override { return *gpsStatus_; }
+  DataLogPage& DataLog() override { return *dataLog_; }
+
+  // ---- State (the language, the message texts, the identification handshake and the
+  // serial link are the session's too: SessionHost) ----
   int FontCharset = 0;  // character set number of the applied language's fonts
   std::string SettingsFile;
-  MessageTable MessageTexts;
-  // The identification handshake, shared by the connection manager and the device
-  // configuration.
-  link::IdentificationState Identification;
   TLinkState& LinkState = Identification.LinkState;
   int32_t& TickCount = Identification.TickCount;
   bool& DeviceIdentified = Identification.DeviceIdentified;
-  std::unique_ptr<link::TComm> SerialComm;  // the serial link, for the whole run
 
   TfrmAbout* frmAbout = nullptr;
   TfrmAgreement* frmAgreement = nullptr;
@@ -172,18 +181,12 @@ class TForm1 : public QMainWindow {
   TImageList ImageListSysChk;
   TImageList ImageListGpsStatusEarth;
 
-  // ---- Top bar ----
-  QFrame* PanelTop;
+  // ---- The controls the window's handlers reach; the box and the pages own them ----
+  // Top bar (the connection box)
   QGroupBox* GroupBoxSerialConnectionMode;
   QRadioButton* RadioButtonConnectionModeManual;
   QRadioButton* RadioButtonConnectionModeAuto;
   TPageControl* PageControlDetectComPortMode;
-  QWidget* TabSheetAutoConnectComPort;
-  QLabel* LabelAutoComPort;
-  QLabel* LabelAutoBaudRate;
-  QLineEdit* EditAutoDetectComPort;
-  QLineEdit* EditAutoDetectBaudRate;
-  QWidget* TabSheetManualDetectComPort;
   QLabel* lblSerialPort;
   QLabel* lblBaudRate;
   QComboBox* cbxComPort;
@@ -191,96 +194,37 @@ class TForm1 : public QMainWindow {
   QGroupBox* GroupBoxWiFiConnectionMode;
   TLabeledEdit* LabelEditWiFi_TCP_IP;
   TLabeledEdit* LabelEditWiFi_Port;
-  QFrame* PanelLinkStatus;
-  QLabel* ImageConnectToDevice;
-  QLabel* ImageConnectTwoWay;
   QLabel* LabelConnectionStatus;
   QPushButton* OpenPort;
   QPushButton* btnExit;
 
-  // ---- Main pages ----
+  // Main pages
   TPageControl* PageControlMain;
   QWidget* TabSheetConfig;
   QWidget* TabSheetDiagnosis;
   TPageControl* PageControlConf;
   TPageControl* PageControlDiagnosis;
 
-  // STATIC DATA
+  // Configuration
   QWidget* TabSheetStatic;
-  TLabeledEdit* lblEdtName;
-  TLabeledEdit* lblEdtCallSign;
-  QLabel* LabelMMSI;
-  QLineEdit* MaskEditMMSI;
-  QLabel* LabelMMSICantProg;
-  QLabel* LabelShipType;
-  QComboBox* cbxShipType;
-  QLabel* stShipCargoType;
-  QLabel* lblFirmVer;
-  QGroupBox* GroupBoxDimension;
-  QLabel* ImageShip;
-  QSpinBox* CSpinEditA;
-  QSpinBox* CSpinEditB;
-  QSpinBox* CSpinEditC;
-  QSpinBox* CSpinEditD;
-  QPlainTextEdit* MemoRecord;
-
-  // TRANSCEIVER
   QWidget* TabSheetTransceiver;
-  QLabel* lblDscMonitoring;
-  QComboBox* ComboBoxDscMonitoring;
-  QLabel* lblGpsOutput;
-  QComboBox* ComboBoxGpsOutput;
-  TSpeedButton* spbTransponder;
-  QCheckBox* cbxGpsAntPower;
-  QCheckBox* cbxSysAlarm;
-  QCheckBox* cbxOutVDO_1sec;
-  QCheckBox* cbxTxEvenGpsLost;
-  TRadioGroup* rgpGpsAntPower;
-  TRadioGroup* rgpSysAlarmEnable;
-  TRadioGroup* rgpOutVDO_1sec;
-  TRadioGroup* rgpTxEvenGpsLost;
-
-  // BAUD RATE
   QWidget* TabSheetBaudRate;
-  QLabel* Label1;
-  QComboBox* cbxBaud_RS232;
-  QLabel* Label2;
-  QComboBox* cbxBaud_NMEA;
-  TSpeedButton* spbBaudRate;
-
-  // CPA
   QWidget* TabSheetCPA;
-  QLabel* lblCPA;
-  QSpinBox* CSpinEditCPA;
-  QLabel* lblTCPA;
-  QSpinBox* CSpinEditTCPA;
-  QLabel* lblCpaAlarmType;
-  QComboBox* ComboBoxCpaAlarmType;
-  TSpeedButton* spbCPA;
-
-  // VIEW
   QWidget* TabSheetView;
-  QLabel* lblNotes;
-  TSpeedButton* spbDbgViewCmd;
-  QPlainTextEdit* Memo1;
-
-  // EXTENDED OPTIONS
   QWidget* TabSheetDaughter;
-  QLabel* LabelExOption_Title;
+  QLabel* LabelMMSICantProg;
+  QLabel* lblFirmVer;
+  QPlainTextEdit* MemoRecord;
+  QComboBox* cbxBaud_RS232;
+  QComboBox* cbxBaud_NMEA;
+  QPlainTextEdit* Memo1;
   TLabeledEdit* LabeledEditExOption_SSID;
-  QLabel* LabelExOption_Encryption;
   QComboBox* ComboBoxExOption_Security;
   TLabeledEdit* LabeledEditExOption_WifiPassword;
-  TSpeedButton* SpeedButtonExOptions_Config;
 
   // SYSTEM CHECK
   QWidget* TabSheetSystemCheck;
-  QFrame* PanelSystemCheck;
-  QLabel* ImageChkFwVer;
-  QLabel* lblChkFwVer;
   QLabel* lblValFwVer;
-  QLabel* ImageChkProdSN;
-  QLabel* lblChkProdSN;
   QLabel* lblValProdSN;
   QLabel* ImageChkWiFi;
   QLabel* lblChkWiFi;
@@ -288,41 +232,20 @@ class TForm1 : public QMainWindow {
   QLabel* ImageChkNMEA2K;
   QLabel* lblChkNMEA2K;
   QLabel* lblValNMEA2K;
-  QLabel* ImageChkGps;
-  QLabel* lblChkGPS;
-  QLabel* lblValGps;
-  QLabel* ImageChkRx;
-  QLabel* lblChkRx;
-  QLabel* lblChkRxCntChA;
   QLabel* lblValRxCntA;
-  QLabel* lblChkRxCntChB;
   QLabel* lblValRxCntB;
-  TSpeedButton* SpeedButtonClearCheck;
 
   // GPS STATUS
   QWidget* TabSheetGpsStatus;
-  TLabeledEdit* lblEdtGpsUtcDate;
-  TLabeledEdit* lblEdtGpsUtcTime;
   TLabeledEdit* lblEdtGpsLat;
-  TLabeledEdit* lblEdtGpsLon;
-  TLabeledEdit* lblEdtGpsSOG;
-  TLabeledEdit* lblEdtGpsCOG;
   TLabeledEdit* lblEdtGpsFixMode;
-  TLabeledEdit* lblEdtGpsNoSV_InView;
-  TLabeledEdit* lblEdtGpsNoSV_InUse;
-  TLabeledEdit* lblEdtHdop;
   views::TSnrChart* Chart1;
-  QLabel* lblSatelliteID;
-  QFrame* PanelSatelliteMap;
-  QLabel* ImageGpsMap;
-  views::TPaintSatelliteChart* SatelliteMap;  // the sky plot drawn over ImageGpsMap
 
   // DATA LOG
   QWidget* TabSheetDataLog;
-  TLogMemo* MemoDataLog;  // editable; received lines go to its end
+  TLogMemo* MemoDataLog;
   QCheckBox* cbxEnableLog;
   QPushButton* btnSaveLog;
-  QPushButton* btnClearLog;
   TLabeledEdit* LabeledEditCommandText;
   QPushButton* btnSendCommand;
 
@@ -360,15 +283,6 @@ class TForm1 : public QMainWindow {
  private:
   void BuildTopBar(QWidget* client);
   void BuildPages(QWidget* client);
-  void BuildStaticPage();
-  void BuildTransceiverPage();
-  void BuildBaudRatePage();
-  void BuildCpaPage();
-  void BuildViewPage();
-  void BuildDaughterPage();
-  void BuildSystemCheckPage();
-  void BuildGpsStatusPage();
-  void BuildDataLogPage();
   void BuildBottomBar(QWidget* client);
   void BuildMenus();
   void BuildTimers();
@@ -377,16 +291,23 @@ class TForm1 : public QMainWindow {
   void LocateSettingsFile(const QString& documents);
   void CreateSerialLink();
   void FillPortAndBaudLists();
-  void FillShipTypes();
   void ConnectHandlers();
+  // The supervision timers and the system check's timer as the connection manager has
+  // them.
+  void RenderConnectionTimers(const link::ConnectionDisplay& display);
   // The exit question; true when the user answered OK.
   bool FormCloseQuery();
   // After OK: closes the port and writes the settings.
   void FormClose();
 
   QString programFolder_;
-  std::unique_ptr<FormConnection> connectionBox_;
   QString dataFolder_;
+  std::unique_ptr<ConnectionBox> connectionBox_;
+  std::unique_ptr<ConfigurationPage> configuration_;
+  std::unique_ptr<SystemCheckPage> systemCheck_;
+  std::unique_ptr<GpsStatusPage> gpsStatus_;
+  std::unique_ptr<DataLogPage> dataLog_;
+  std::optional<link::ConnectionDisplay> shownConnection_;  // the menu and timers show it
   std::unique_ptr<ReceiverSession> session_;
   std::unique_ptr<QtUserPrompt> ownPrompt_;
   std::unique_ptr<QTranslator> toolkitTranslation_;  // installed while a language has one
@@ -395,10 +316,5 @@ class TForm1 : public QMainWindow {
   QActionGroup* connectionGroup_ = nullptr;
   bool closing_ = false;
 };
-
-// Sets the page's tab visibility in its page control.
-void SetTabVisible(QWidget* page, bool visible);
-// Whether the page's tab is visible in its page control.
-bool IsTabVisible(const QWidget* page);
 
 }  // namespace pelyx::app

@@ -1,44 +1,26 @@
 #include "app/receiver_session.h"
 
-#include <QComboBox>
 #include <QDesktopServices>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSocketNotifier>
-#include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "app/dialogs.h"
-#include "app/form_connection.h"
-#include "app/main_form.h"
+#include "app/configuration_page.h"
+#include "app/connection_box.h"
+#include "app/data_log_page.h"
+#include "app/gps_status_page.h"
+#include "app/session_host.h"
+#include "app/system_check_page.h"
 #include "config/receiver_protocol.h"
+#include "link/comm.h"
 #include "link/receive.h"
-#include "views/paint_satellite_chart.h"
-#include "views/snr_chart.h"
+#include "link/tcp_client.h"
 
 namespace pelyx::app {
-
-namespace {
-
-QString FromUtf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-// The receiver's bytes as they came: a byte is the character of the same code, so
-// nothing a receiver sends can turn into markup or vanish as invalid text.
-QString FromDevice(std::string_view text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 // The window as the device configuration, the system check and the data log see it.
 class ReceiverSession::Adapters final : public config::ConfigPrompt,
@@ -49,60 +31,23 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
                                         public views::LogPrompt,
                                         public views::LogView {
  public:
-  Adapters(TForm1& form, ReceiverSession& session) : form_(form), session_(session) {}
+  Adapters(SessionHost& form, ReceiverSession& session) : form_(form), session_(session) {}
 
-  // ---- The device configuration's results on the window's controls ----
+  // ---- The device configuration's results on the window's pages ----
   void ShowProductInfoChange(const config::ProductInfoChange& c) {
-    if (c.firmwareLabel) form_.lblFirmVer->setText(FromDevice(*c.firmwareLabel));
-    if (c.nmeaInItem) SelectItem(form_.cbxBaud_RS232, *c.nmeaInItem);
-    if (c.nmeaOutItem) SelectItem(form_.cbxBaud_NMEA, *c.nmeaOutItem);
-    if (c.n2kRowShown) {
-      for (QWidget* w : {form_.lblChkNMEA2K, form_.ImageChkNMEA2K, form_.lblValNMEA2K}) {
-        w->setVisible(*c.n2kRowShown);
-      }
-    }
-    if (c.daughterTabShown) SetTabVisible(form_.TabSheetDaughter, *c.daughterTabShown);
-    if (c.wifiRowShown) {
-      for (QWidget* w : {form_.lblValWiFI, form_.ImageChkWiFi, form_.lblChkWiFi}) {
-        w->setVisible(*c.wifiRowShown);
-      }
-    }
-    if (c.n2kStatus) form_.lblValNMEA2K->setText(FromDevice(*c.n2kStatus));
-    if (c.wifiStatus) form_.lblValWiFI->setText(FromDevice(*c.wifiStatus));
-    if (c.wifiSsid) form_.LabeledEditExOption_SSID->setText(FromDevice(*c.wifiSsid));
-    if (c.wifiSecurityItem) SelectItem(form_.ComboBoxExOption_Security, *c.wifiSecurityItem);
-    if (c.wifiPasswordShown) {
-      form_.LabeledEditExOption_WifiPassword->setVisible(*c.wifiPasswordShown);
-    }
-    if (c.wifiPasswordMask) {
-      form_.LabeledEditExOption_WifiPassword->setText(FromDevice(*c.wifiPasswordMask));
-    }
-    if (c.restartAnnounced) ShowWaitProgress(session_.Restart().Progress, true);
+    form_.ConfigPage().ShowProductInfo(c);
+    form_.SystemCheck().ShowProductInfo(c);
+    if (c.restartAnnounced) form_.ShowWaitProgress(session_.Restart().Progress, true);
     ShowStaticView();
   }
-  // Memo1, when the capture's view lines changed.
+  // The VIEW page, when the capture's view lines changed.
   void ShowStaticView() {
     config::StaticCapture& capture = session_.Capture();
     if (!capture.ViewChanged) return;
     capture.ViewChanged = false;
-    QStringList lines;
-    for (int i = 0; i < capture.ViewLineCount; ++i) lines << FromDevice(capture.ViewLines[i]);
-    form_.Memo1->setPlainText(lines.join('\n'));
-  }
-  // The waiting-progress dialog: shown anew (`announced`), its bar moved, or hidden.
-  void ShowWaitProgress(const config::WaitProgress& progress, bool announced) {
-    TfrmWaitingProgress* wait = form_.frmWaitingProgress;
-    if (wait == nullptr) return;
-    if (announced) wait->SetMaximum(progress.maximum);
-    wait->SetPosition(progress.position);
-    if (!progress.shown) {
-      wait->HideProgress();
-    } else if (announced) {
-      wait->ShowProgress(&form_);
-    }
-  }
-  static void SelectItem(QComboBox* box, int index) {
-    box->setCurrentIndex(index < box->count() ? index : -1);
+    std::vector<std::string> lines;
+    for (int i = 0; i < capture.ViewLineCount; ++i) lines.emplace_back(capture.ViewLines[i]);
+    form_.ConfigPage().ShowStaticView(lines);
   }
 
   // ---- ConfigPrompt, UserPrompt and LogPrompt: the window's boxes, whichever prompt
@@ -165,22 +110,9 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
 
   // ---- SystemCheckHost ----
   void ShowSystemCheck(const views::SystemCheckTexts& texts) override {
-    form_.lblValFwVer->setText(FromDevice(texts.firmwareVersion));
-    form_.lblValProdSN->setText(FromDevice(texts.serialNumber));
-    form_.lblValGps->setText(FromUtf8(texts.gps));
-    form_.lblValRxCntA->setText(FromUtf8(texts.receivedA));
-    form_.lblValRxCntB->setText(FromUtf8(texts.receivedB));
-    QLabel* const images[views::kSystemCheckRows] = {form_.ImageChkFwVer, form_.ImageChkProdSN,
-                                                     form_.ImageChkWiFi,  form_.ImageChkNMEA2K,
-                                                     form_.ImageChkGps,   form_.ImageChkRx};
-    for (int row = 0; row < views::kSystemCheckRows; ++row) {
-      images[row]->setPixmap(form_.ImageListSysChk.Picture(texts.images[row]));
-    }
+    form_.SystemCheck().Show(texts);
   }
-  void ClearDaughterBoardTexts() override {
-    form_.lblValWiFI->clear();
-    form_.lblValNMEA2K->clear();
-  }
+  void ClearDaughterBoardTexts() override { form_.SystemCheck().ClearDaughterBoardTexts(); }
   void RequestProductInfo(int32_t value, bool captureStatic) override {
     config::RequestProductInfo(value, captureStatic, config::CommandSource::kUser,
                                session_.Stores(), session_.Capture(), *this);
@@ -188,7 +120,7 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
   }
   void AdvanceRestartWait() override {
     if (config::AdvanceRestartWait(session_.Restart(), *this)) {
-      ShowWaitProgress(session_.Restart().Progress, false);
+      form_.ShowWaitProgress(session_.Restart().Progress, false);
     }
   }
 
@@ -201,16 +133,14 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
   }
 
   // ---- LogView ----
-  void AppendLines(std::string_view lines) override {
-    form_.MemoDataLog->AppendLines(FromDevice(lines));
-  }
+  void AppendLines(std::string_view lines) override { form_.DataLog().AppendLines(lines); }
 
  private:
-  TForm1& form_;
+  SessionHost& form_;
   ReceiverSession& session_;
 };
 
-ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
+ReceiverSession::ReceiverSession(SessionHost& form, link::PortEnumerator* ports)
     : form_(form),
       ports_(ports),
       core_(std::make_unique<receiver::ReceiverCore>(clock_)),
@@ -250,16 +180,16 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
   reportServices_.openInTextEditor = [](const std::string& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
   };
-  logFlushTimer_ = new QTimer(&form);
+  logFlushTimer_ = new QTimer(&form.Owner());
   logFlushTimer_->setObjectName("TimerLogFlush");
   logFlushTimer_->setSingleShot(true);
   logFlushTimer_->setInterval(kLogFlushMs);
-  QObject::connect(logFlushTimer_, &QTimer::timeout, &form, [this] { dataLog_->Flush(); });
-  resetRequestTimer_ = new QTimer(&form);
+  QObject::connect(logFlushTimer_, &QTimer::timeout, &form.Owner(), [this] { dataLog_->Flush(); });
+  resetRequestTimer_ = new QTimer(&form.Owner());
   resetRequestTimer_->setObjectName("TimerResetRequest");
   resetRequestTimer_->setSingleShot(true);
   resetRequestTimer_->setInterval(views::SystemCheck::kResetRequestDelayMs);
-  QObject::connect(resetRequestTimer_, &QTimer::timeout, &form,
+  QObject::connect(resetRequestTimer_, &QTimer::timeout, &form.Owner(),
                    [this] { systemCheck_->FireResetRequest(); });
 }
 
@@ -271,8 +201,8 @@ void ReceiverSession::Start() {
   connection_->Start();
   systemCheck_->UpdateCheckImages();
   if (monitor_.Valid()) {
-    monitorNotifier_ = new QSocketNotifier(monitor_.Fd(), QSocketNotifier::Read, &form_);
-    QObject::connect(monitorNotifier_, &QSocketNotifier::activated, &form_,
+    monitorNotifier_ = new QSocketNotifier(monitor_.Fd(), QSocketNotifier::Read, &form_.Owner());
+    QObject::connect(monitorNotifier_, &QSocketNotifier::activated, &form_.Owner(),
                      [this] { OnDeviceNotices(); });
   }
 }
@@ -305,24 +235,8 @@ void ReceiverSession::UpdateGpsStatus(const SentenceRecord& record) {
 }
 
 void ReceiverSession::ShowGpsStatus(const views::GpsStatusChange& change) {
-  if (change.texts) {
-    const views::GpsStatusTexts& t = gpsStatus_->Texts();
-    const std::pair<TLabeledEdit*, const std::string*> fields[] = {
-        {form_.lblEdtGpsUtcDate, &t.utcDate},  {form_.lblEdtGpsUtcTime, &t.utcTime},
-        {form_.lblEdtGpsLat, &t.latitude},     {form_.lblEdtGpsLon, &t.longitude},
-        {form_.lblEdtGpsSOG, &t.sog},          {form_.lblEdtGpsCOG, &t.cog},
-        {form_.lblEdtGpsFixMode, &t.fixMode},  {form_.lblEdtGpsNoSV_InView, &t.inView},
-        {form_.lblEdtGpsNoSV_InUse, &t.inUse}, {form_.lblEdtHdop, &t.hdop},
-    };
-    for (const auto& [edit, text] : fields) {
-      const QString value = FromUtf8(*text);
-      if (edit->text() != value) edit->setText(value);
-    }
-  }
-  if (change.satellites) {
-    form_.Chart1->SetBars(gpsStatus_->Bars());
-    form_.SatelliteMap->ShowMarkers(gpsStatus_->Sky());
-  }
+  if (change.texts) form_.GpsStatus().ShowTexts(*gpsStatus_);
+  if (change.satellites) form_.GpsStatus().ShowSatellites(*gpsStatus_);
 }
 
 // ---- Handlers --------------------------------------------------------------------------
@@ -335,11 +249,12 @@ void ReceiverSession::ReadDeviceClick() {
 void ReceiverSession::ConfigDeviceClick() {
   // The command of the configuration page shown; of the pages offered only BAUD RATE
   // has one.
-  if (form_.PageControlConf->currentWidget() == form_.TabSheetBaudRate) {
+  ConfigurationPage& page = form_.ConfigPage();
+  if (page.BaudRatePageShown()) {
     const config::BaudRateSend sent = config::SendBaudRateCommand(
-        config::BaudRateOfItem(form_.cbxBaud_RS232->currentIndex()),
-        config::BaudRateOfItem(form_.cbxBaud_NMEA->currentIndex()), Stores(), *adapters_);
-    if (sent != config::BaudRateSend::kNoSelection) form_.spbBaudRate->setDown(false);
+        config::BaudRateOfItem(page.NmeaInItem()), config::BaudRateOfItem(page.NmeaOutItem()),
+        Stores(), *adapters_);
+    if (sent != config::BaudRateSend::kNoSelection) page.ReleaseBaudRateButton();
   }
 }
 
@@ -356,25 +271,23 @@ void ReceiverSession::Timer2Timer() {
   const config::ReportOutcome outcome =
       config::Timer2Timer(report_, product_, *adapters_, reportServices_);
   if (outcome != config::ReportOutcome::kNotDue && outcome != config::ReportOutcome::kDeclined) {
-    QStringList lines;
-    for (const std::string& line : report_.Record) lines << FromDevice(line);
-    form_.MemoRecord->setPlainText(lines.join('\n'));
+    form_.ConfigPage().ShowRecord(report_.Record);
   }
 }
 
 void ReceiverSession::btnSaveLogClick() {
   views::StdLogFiles files;
-  views::SaveLog(form_.MemoDataLog->LogBytes(), *adapters_, files);
+  views::SaveLog(form_.DataLog().LogBytes(), *adapters_, files);
 }
 
 void ReceiverSession::btnClearLogClick() {
   if (views::ConfirmClearLog(*adapters_) == views::ClearResult::kCleared) {
-    form_.MemoDataLog->clear();
+    form_.DataLog().ClearLog();
   }
 }
 
 void ReceiverSession::btnSendCommandClick() {
-  const std::string text = form_.LabeledEditCommandText->text().toLatin1().toStdString();
+  const std::string text = form_.DataLog().CommandText();
   views::SendCommand(
       text,
       [this](std::string_view line) { return connection_->WriteLine(line.data(), line.size()); },

@@ -30,16 +30,16 @@ class QTimer;
 
 namespace pelyx::app {
 
-class TForm1;
+class SessionHost;
 
 class ReceiverSession {
  public:
   // The longest a logged line waits for the log view.
   static constexpr int kLogFlushMs = 25;
 
-  // `ports`: the machine's serial ports; the session keeps its own list of the
-  // platform's ports when none is given.
-  ReceiverSession(TForm1& form, link::PortEnumerator* ports);
+  // `form`: the window the session shows its results on. `ports`: the machine's serial
+  // ports; the session keeps its own list of the platform's ports when none is given.
+  ReceiverSession(SessionHost& form, link::PortEnumerator* ports);
   ~ReceiverSession();
   ReceiverSession(const ReceiverSession&) = delete;
   ReceiverSession& operator=(const ReceiverSession&) = delete;
@@ -89,7 +89,7 @@ class ReceiverSession {
   void OnTcpDataReceived(link::TTCPIPClientThread& client);
   void ShowGpsStatus(const views::GpsStatusChange& change);
 
-  TForm1& form_;
+  SessionHost& form_;
   std::unique_ptr<link::PortEnumerator> ownPorts_;
   link::PortEnumerator* ports_;
   SystemClock clock_;

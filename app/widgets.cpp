@@ -1,10 +1,14 @@
 #include "app/widgets.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -329,6 +333,88 @@ void FillBackground(QWidget* widget, const QColor& colour) {
   palette.setColor(QPalette::Window, colour);
   widget->setPalette(palette);
   widget->setAutoFillBackground(true);
+}
+
+namespace {
+QTabWidget* PageControlOf(const QWidget* page) {
+  QWidget* stack = page ? page->parentWidget() : nullptr;
+  return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+}
+}  // namespace
+
+void SetTabVisible(QWidget* page, bool visible) {
+  if (QTabWidget* pages = PageControlOf(page)) pages->setTabVisible(pages->indexOf(page), visible);
+}
+
+bool IsTabVisible(const QWidget* page) {
+  QTabWidget* pages = PageControlOf(page);
+  return pages && pages->isTabVisible(pages->indexOf(const_cast<QWidget*>(page)));
+}
+
+QWidget* NewPage(QTabWidget* pages, const QString& name, const QString& caption) {
+  auto* page = new QWidget;
+  page->setObjectName(name);
+  FillBackground(page, kCream);
+  pages->addTab(page, caption);
+  return page;
+}
+
+QComboBox* NewCombo(const QString& name, const QStringList& items, QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setObjectName(name);
+  combo->addItems(items);
+  return combo;
+}
+
+QSpinBox* NewSpin(const QString& name, int minimum, int maximum, QWidget* parent) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(name);
+  spin->setRange(minimum, maximum);
+  spin->setValue(minimum);
+  return spin;
+}
+
+QCheckBox* NewCheck(const QString& name, const QString& caption, QWidget* parent) {
+  auto* check = new QCheckBox(caption, parent);
+  check->setObjectName(name);
+  return check;
+}
+
+QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  return button;
+}
+
+QLabel* NewImage(const QString& name, QWidget* parent, int width, int height) {
+  QLabel* image = NewLabel(name, QString(), parent);
+  image->setFixedSize(width, height);
+  image->setAlignment(Qt::AlignCenter);
+  return image;
+}
+
+void MakeUpperCase(QLineEdit* edit, int maxLength) {
+  edit->setMaxLength(maxLength);
+  edit->setValidator(new UpperCaseValidator(edit));
+}
+
+void SetTextColour(QWidget* widget, const QColor& colour) {
+  QPalette palette = widget->palette();
+  for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+    palette.setColor(group, QPalette::ButtonText, colour);
+  }
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+  palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(128, 128, 128));
+  widget->setPalette(palette);
+}
+
+QPixmap OnCream(const QPixmap& picture) {
+  QPixmap out(picture.size());
+  out.fill(kCream);
+  QPainter painter(&out);
+  painter.drawPixmap(0, 0, picture);
+  return out;
 }
 
 }  // namespace pelyx::app

@@ -17,7 +17,11 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
+class QComboBox;
+class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 namespace pelyx::app {
 
@@ -192,5 +196,32 @@ QLabel* NewLabel(const QString& name, const QString& caption, QWidget* parent);
 
 // Gives `widget` a filled background of `colour`.
 void FillBackground(QWidget* widget, const QColor& colour);
+
+// Sets the page's tab visibility in its page control.
+void SetTabVisible(QWidget* page, bool visible);
+// Whether the page's tab is visible in its page control.
+bool IsTabVisible(const QWidget* page);
+
+// ---- Building the window's pages ----
+// The page sizes of the reference layout, inside the configuration and diagnosis page
+// controls.
+inline constexpr int kPageWidth = 715;
+inline constexpr int kPageHeight = 318;
+
+// A cream page named `name` added to `pages` under the tab `caption`.
+QWidget* NewPage(QTabWidget* pages, const QString& name, const QString& caption);
+QComboBox* NewCombo(const QString& name, const QStringList& items, QWidget* parent);
+// A spin box from `minimum` to `maximum`, showing `minimum`.
+QSpinBox* NewSpin(const QString& name, int minimum, int maximum, QWidget* parent);
+QCheckBox* NewCheck(const QString& name, const QString& caption, QWidget* parent);
+QPushButton* NewButton(const QString& name, const QString& caption, QWidget* parent);
+// A label of a fixed size that shows a centred picture.
+QLabel* NewImage(const QString& name, QWidget* parent, int width, int height);
+// An edit taking up to `maxLength` characters, turned into upper case as typed.
+void MakeUpperCase(QLineEdit* edit, int maxLength);
+// The text colour of an enabled control; disabled, it is greyed.
+void SetTextColour(QWidget* widget, const QColor& colour);
+// `picture` drawn over the cream of the cards.
+QPixmap OnCream(const QPixmap& picture);
 
 }  // namespace pelyx::app
