@@ -2,29 +2,18 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFrame>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
-#include <QSpinBox>
-#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTranslator>
-#include <QVBoxLayout>
 
 #include "app/configuration_page.h"
 #include "app/connection_box.h"
@@ -37,9 +26,7 @@
 #include "app/qt_user_prompt.h"
 #include "app/receiver_session.h"
 #include "app/system_check_page.h"
-#include "config/commands.h"
 #include "link/comm.h"
-#include "link/tcp_client.h"
 
 namespace pelyx::app {
 namespace {
