@@ -7,6 +7,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 jobs=$(nproc)
+# ccache keeps the compiled objects between runs: a machine that built this tree before
+# (in any folder: paths are taken relative to the tree) rebuilds only what changed.
+launcher=()
+if command -v ccache >/dev/null; then
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=true
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 fuzz_seconds=${PELYX_FUZZ_SECONDS:-30}
 
 echo "== layering and formatting"
@@ -14,21 +21,21 @@ scripts/check_layering.py
 scripts/check_format.sh
 
 echo "== build and test"
-cmake -S . -B build -G Ninja >/dev/null
+cmake -S . -B build -G Ninja "${launcher[@]}" >/dev/null
 ninja -C build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== Release build, warnings as errors"
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELYX_WERROR=ON >/dev/null
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELYX_WERROR=ON "${launcher[@]}" >/dev/null
 ninja -C build-release -j"$jobs"
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"
-cmake -S . -B build-asan -G Ninja -DPELYX_SANITIZE=ON -DPELYX_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DPELYX_SANITIZE=ON -DPELYX_BENCH=OFF "${launcher[@]}" >/dev/null
 ninja -C build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
 echo "== link tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DPELYX_TSAN=ON -DPELYX_BENCH=OFF >/dev/null
+cmake -S . -B build-tsan -G Ninja -DPELYX_TSAN=ON -DPELYX_BENCH=OFF "${launcher[@]}" >/dev/null
 # (grep reads the whole list: with -q it would stop early and, under pipefail, the
 # listing's broken pipe would read as "no such target")
 if ninja -C build-tsan -t targets all | grep '^link_tests:' >/dev/null; then
@@ -38,7 +45,7 @@ fi
 
 echo "== fuzz targets, ${fuzz_seconds} s each"
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DPELYX_FUZZ=ON -DPELYX_TESTS=OFF \
-  -DPELYX_BENCH=OFF >/dev/null
+  -DPELYX_BENCH=OFF "${launcher[@]}" >/dev/null
 ninja -C build-fuzz -j"$jobs"
 for target in build-fuzz/fuzz/fuzz_*; do
   [[ -x $target ]] || continue
