@@ -82,6 +82,8 @@ class TForm1 : public QMainWindow {
 
   // First of the members, so the links below can still hand off while they end.
   std::unique_ptr<QtUiDispatcher> dispatcher_;
+  // The receiver connection behind the controls, before the members that refer into it.
+  std::unique_ptr<ReceiverSession> session_;
 
  public:
   static constexpr const char* kCaption = "TESK AIS Receiver Configuration";
@@ -154,13 +156,13 @@ class TForm1 : public QMainWindow {
   int FontCharset = 0;  // character set number of the applied language's fonts
   std::string SettingsFile;
   MessageTable MessageTexts;
-  // The identification handshake, shared by the connection manager and the device
-  // configuration.
-  link::IdentificationState Identification;
+  // The identification handshake of the receiver connection, shared by the connection
+  // manager and the device configuration.
+  link::IdentificationState& Identification;
   TLinkState& LinkState = Identification.LinkState;
   int32_t& TickCount = Identification.TickCount;
   bool& DeviceIdentified = Identification.DeviceIdentified;
-  std::unique_ptr<link::TComm> SerialComm;  // the serial link, for the whole run
+  link::TComm* SerialComm;  // the receiver connection's serial link, for the whole run
 
   TfrmAbout* frmAbout = nullptr;
   TfrmAgreement* frmAgreement = nullptr;
@@ -375,7 +377,6 @@ class TForm1 : public QMainWindow {
   void BuildPictures();
 
   void LocateSettingsFile(const QString& documents);
-  void CreateSerialLink();
   void FillPortAndBaudLists();
   void FillShipTypes();
   void ConnectHandlers();
@@ -387,7 +388,6 @@ class TForm1 : public QMainWindow {
   QString programFolder_;
   std::unique_ptr<FormConnection> connectionBox_;
   QString dataFolder_;
-  std::unique_ptr<ReceiverSession> session_;
   std::unique_ptr<QtUserPrompt> ownPrompt_;
   std::unique_ptr<QTranslator> toolkitTranslation_;  // installed while a language has one
   UserPrompt* prompt_ = nullptr;
