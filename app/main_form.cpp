@@ -75,7 +75,11 @@ FormEnvironment FormEnvironment::FromPlatform() {
 // ---- Construction -------------------------------------------------------------------
 
 TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
-    : QMainWindow(parent), dispatcher_(std::make_unique<QtUiDispatcher>()) {
+    : QMainWindow(parent),
+      dispatcher_(std::make_unique<QtUiDispatcher>()),
+      session_(std::make_unique<ReceiverSession>(*this, environment.ports)),
+      Identification(session_->Receiver().Identification()),
+      SerialComm(&session_->Receiver().SerialComm()) {
   setObjectName("Form1");
   setWindowTitle("Form1");
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -119,10 +123,8 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
   LanguageIndex = 0;
   ReadSettings();
   SetBuiltInTexts();
-  // 5. The serial link, the session behind the controls, and the port and baud-rate
-  // lists.
-  CreateSerialLink();
-  session_ = std::make_unique<ReceiverSession>(*this, environment.ports);
+  // 5. The serial link (115200 bit/s, no parity, 8 data bits, 1 stop bit, made with the
+  // session), and the port and baud-rate lists.
   FillPortAndBaudLists();
   session_->Start();
   // 6. The port box shows the Manual sheet, without tabs.
@@ -173,8 +175,8 @@ TForm1::TForm1(const FormEnvironment& environment, QWidget* parent)
 
 TForm1::~TForm1() {
   // The links end before the hand-off they use.
+  SerialComm = nullptr;
   session_.reset();
-  SerialComm.reset();
 }
 
 void TForm1::BuildPictures() {
@@ -372,17 +374,6 @@ void TForm1::BuildTimers() {
 
 void TForm1::LocateSettingsFile(const QString& documents) {
   SettingsFile = pelyx::app::LocateSettingsFile(documents.toStdString());
-}
-
-void TForm1::CreateSerialLink() {
-  // One serial link for the whole run, its events handed to this window's thread:
-  // 115200 bit/s, no parity, 8 data bits, 1 stop bit. The port's device name comes from
-  // the port list when a connection starts; the line intake assigns OnRxChar.
-  SerialComm = std::make_unique<link::TComm>(*dispatcher_);
-  SerialComm->SetBaudRate(link::br115200);
-  SerialComm->SetParity(link::paNone);
-  SerialComm->SetDataBits(link::da8);
-  SerialComm->SetStopBits(link::sb10);
 }
 
 void TForm1::CloseSerialPort() {

@@ -86,6 +86,8 @@ class TForm1 : public QMainWindow, public SessionHost {
 
   // First of the members, so the links below can still hand off while they end.
   std::unique_ptr<QtUiDispatcher> dispatcher_;
+  // The receiver connection behind the controls, before the members that refer into it.
+  std::unique_ptr<ReceiverSession> session_;
 
  public:
   static constexpr const char* kCaption = "TESK AIS Receiver Configuration";
@@ -167,9 +169,13 @@ class TForm1 : public QMainWindow, public SessionHost {
   // serial link are the session's too: SessionHost) ----
   int FontCharset = 0;  // character set number of the applied language's fonts
   std::string SettingsFile;
+  // The identification handshake of the receiver connection, shared by the connection
+  // manager and the device configuration.
+  link::IdentificationState& Identification;
   TLinkState& LinkState = Identification.LinkState;
   int32_t& TickCount = Identification.TickCount;
   bool& DeviceIdentified = Identification.DeviceIdentified;
+  link::TComm* SerialComm;  // the receiver connection's serial link, for the whole run
 
   TfrmAbout* frmAbout = nullptr;
   TfrmAgreement* frmAgreement = nullptr;
@@ -289,7 +295,6 @@ class TForm1 : public QMainWindow, public SessionHost {
   void BuildPictures();
 
   void LocateSettingsFile(const QString& documents);
-  void CreateSerialLink();
   void FillPortAndBaudLists();
   void ConnectHandlers();
   // The supervision timers and the system check's timer as the connection manager has
@@ -308,7 +313,6 @@ class TForm1 : public QMainWindow, public SessionHost {
   std::unique_ptr<GpsStatusPage> gpsStatus_;
   std::unique_ptr<DataLogPage> dataLog_;
   std::optional<link::ConnectionDisplay> shownConnection_;  // the menu and timers show it
-  std::unique_ptr<ReceiverSession> session_;
   std::unique_ptr<QtUserPrompt> ownPrompt_;
   std::unique_ptr<QTranslator> toolkitTranslation_;  // installed while a language has one
   UserPrompt* prompt_ = nullptr;

@@ -16,17 +16,12 @@
 #include "app/session_host.h"
 #include "app/system_check_page.h"
 #include "config/receiver_protocol.h"
-#include "link/comm.h"
-#include "link/receive.h"
-#include "link/tcp_client.h"
-
 namespace pelyx::app {
 
-// The window as the device configuration, the system check and the data log see it.
+// The window as the receiver connection, the system check and the data log see it: its
+// boxes and the pages their results go to.
 class ReceiverSession::Adapters final : public config::ConfigPrompt,
                                         public link::UserPrompt,
-                                        public config::ConnectionControl,
-                                        public link::ConnectionDevice,
                                         public views::SystemCheckHost,
                                         public views::LogPrompt,
                                         public views::LogView {
@@ -37,14 +32,9 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
   void ShowProductInfoChange(const config::ProductInfoChange& c) {
     form_.ConfigPage().ShowProductInfo(c);
     form_.SystemCheck().ShowProductInfo(c);
-    if (c.restartAnnounced) form_.ShowWaitProgress(session_.Restart().Progress, true);
-    ShowStaticView();
   }
   // The VIEW page, when the capture's view lines changed.
-  void ShowStaticView() {
-    config::StaticCapture& capture = session_.Capture();
-    if (!capture.ViewChanged) return;
-    capture.ViewChanged = false;
+  void ShowStaticView(const config::StaticCapture& capture) {
     std::vector<std::string> lines;
     for (int i = 0; i < capture.ViewLineCount; ++i) lines.emplace_back(capture.ViewLines[i]);
     form_.ConfigPage().ShowStaticView(lines);
@@ -69,60 +59,15 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
     return form_.Prompt().SaveFileName(dialog);
   }
 
-  // ---- ConnectionControl ----
-  bool WriteLine(const char* bytes, size_t length) override {
-    return session_.Connection().WriteLine(bytes, length);
-  }
-  bool AutoDetecting() const override { return session_.Connection().AutoMode(); }
-  bool IsEngaged() const override { return session_.Connection().ConnectEngaged() == 1; }
-  void ToggleConnection() override { session_.Connection().ToggleConnection(); }
-  void CloseLink() override { session_.Connection().CloseConnection(); }
-  bool ReconnectLink() override {
-    const bool engaged = session_.Connection().Reconnect();
-    if (engaged) session_.Connection().SetConnectPressed(true);
-    return engaged;
-  }
-  void SelectPortByName(std::string_view portName) override {
-    session_.Connection().SelectPortByName(std::string(portName));
-  }
-  std::string RestartPortName() const override {
-    const link::PortForm& ports = session_.Connection().Display().ports;
-    return config::PortToRestart(ports.portText, ports.portItems, ports.portIndex);
-  }
-  void ShowPortOpenError() override {
-    form_.Prompt().Message(form_.MessageTexts[kMsgPortOpenError], form_.MessageTexts.ErrorCaption(),
-                           PromptButtons::kOk, PromptIcon::kError);
-  }
-
-  // ---- ConnectionDevice ----
-  void AdvanceIdentification() override {
-    config::AdvanceIdentification(std::nullopt, IsEngaged(), form_.Identification,
-                                  session_.Capture());
-  }
-  bool RequestProductInfo() override {
-    const bool sent = config::RequestProductInfo(config::kProductInfoFull, true,
-                                                 config::CommandSource::kDetection,
-                                                 session_.Stores(), session_.Capture(), *this);
-    ShowStaticView();
-    return sent;
-  }
-  void ClearStaticCapture() override { session_.Capture().StaticCaptureArmed = false; }
-
   // ---- SystemCheckHost ----
   void ShowSystemCheck(const views::SystemCheckTexts& texts) override {
     form_.SystemCheck().Show(texts);
   }
   void ClearDaughterBoardTexts() override { form_.SystemCheck().ClearDaughterBoardTexts(); }
   void RequestProductInfo(int32_t value, bool captureStatic) override {
-    config::RequestProductInfo(value, captureStatic, config::CommandSource::kUser,
-                               session_.Stores(), session_.Capture(), *this);
-    ShowStaticView();
+    session_.Receiver().RequestProductInfo(value, captureStatic);
   }
-  void AdvanceRestartWait() override {
-    if (config::AdvanceRestartWait(session_.Restart(), *this)) {
-      form_.ShowWaitProgress(session_.Restart().Progress, false);
-    }
-  }
+  void AdvanceRestartWait() override { session_.Receiver().AdvanceRestartWait(); }
 
   // ---- LogPrompt ----
   std::optional<std::string> SaveFileName(const views::LogFileDialog& dialog) override {
@@ -141,40 +86,36 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
 };
 
 ReceiverSession::ReceiverSession(SessionHost& form, link::PortEnumerator* ports)
-    : form_(form),
-      ports_(ports),
-      core_(std::make_unique<receiver::ReceiverCore>(clock_)),
-      capture_(std::make_unique<config::StaticCapture>()),
-      adapters_(std::make_unique<Adapters>(form, *this)) {
+    : form_(form), ports_(ports), adapters_(std::make_unique<Adapters>(form, *this)) {
   if (ports_ == nullptr) {
     ownPorts_ = std::make_unique<link::SysfsPortEnumerator>();
     ports_ = ownPorts_.get();
   }
-  core_->SetGpsStatusHook([this](const SentenceRecord& record) { UpdateGpsStatus(record); });
-  deviceLines_ = std::make_unique<config::DeviceLineHandler>(
-      product_, form.Identification, *capture_, restart_, *adapters_,
-      [this](const config::ProductInfoChange& change) {
-        adapters_->ShowProductInfoChange(change);
-      });
-  connection_ = std::make_unique<link::ConnectionManager>(
-      *form.SerialComm, *ports_, *adapters_, form.Identification, *adapters_,
-      [&form] { return std::make_unique<link::TTCPIPClientThread>(form.Dispatcher()); },
-      [this](link::TTCPIPClientThread& client) { OnTcpDataReceived(client); });
-  connection_->SetChangeHandler(
-      [&form](const link::ConnectionDisplay& display) { form.RenderConnection(display); });
-  connection_->SetTextSource([&form] { return ConnectionTextsOf(form.MessageTexts); });
+  receiver_ = std::make_unique<receiver::ReceiverConnection>(form.Dispatcher(), *ports_, *adapters_,
+                                                             clock_);
+  receiver::ConnectionNotices notices;
+  notices.displayChanged = [&form](const link::ConnectionDisplay& display) {
+    form.RenderConnection(display);
+  };
+  notices.productInfoChanged = [this](const config::ProductInfoChange& change) {
+    adapters_->ShowProductInfoChange(change);
+  };
+  notices.staticViewChanged = [this](const config::StaticCapture& capture) {
+    adapters_->ShowStaticView(capture);
+  };
+  notices.waitProgressChanged = [&form](const config::WaitProgress& progress, bool announced) {
+    form.ShowWaitProgress(progress, announced);
+  };
+  notices.received = [this](receiver::Link) { ScheduleLogFlush(); };
+  receiver_->SetNotices(std::move(notices));
+  receiver_->SetTextSource([&form] { return ConnectionTextsOf(form.MessageTexts); });
+  Core().SetGpsStatusHook([this](const SentenceRecord& record) { UpdateGpsStatus(record); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
-      std::make_unique<views::SystemCheck>(product_, Stores().gnss, Reception(), *adapters_);
+      std::make_unique<views::SystemCheck>(Product(), Stores().gnss, Reception(), *adapters_);
   dataLog_ = std::make_unique<views::DataLog>(*adapters_);
-
-  // Every completed line: the data log first (when logging is on), then the sentence
-  // intake, then the identification handshake and the product information.
-  core_->SetLineLog(dataLog_.get());
-  core_->AddLineConsumer(deviceLines_.get());
-  form.SerialComm->OnRxChar = [this](link::TThreadComm&, uint32_t count) {
-    OnSerialDataReceived(count);
-  };
+  // Every completed line goes to the data log first (when logging is on).
+  Core().SetLineLog(dataLog_.get());
 
   reportServices_.clock = &clock_;
   reportServices_.openInTextEditor = [](const std::string& path) {
@@ -193,12 +134,10 @@ ReceiverSession::ReceiverSession(SessionHost& form, link::PortEnumerator* ports)
                    [this] { systemCheck_->FireResetRequest(); });
 }
 
-ReceiverSession::~ReceiverSession() {
-  form_.SerialComm->OnRxChar = nullptr;
-}
+ReceiverSession::~ReceiverSession() = default;
 
 void ReceiverSession::Start() {
-  connection_->Start();
+  receiver_->Start();
   systemCheck_->UpdateCheckImages();
   if (monitor_.Valid()) {
     monitorNotifier_ = new QSocketNotifier(monitor_.Fd(), QSocketNotifier::Read, &form_.Owner());
@@ -210,23 +149,15 @@ void ReceiverSession::Start() {
 // ---- Receiving ------------------------------------------------------------------------
 
 void ReceiverSession::Receive(receiver::Link link, const char* bytes, size_t count) {
-  core_->Receive(link, bytes, count);
+  receiver_->Receive(link, std::string_view(bytes, count));
+}
+
+void ReceiverSession::ScheduleLogFlush() {
   // The lines logged reach the log view in one append: those of this notification and
   // of any others within the next kLogFlushMs. A receiver at full rate notifies some
   // hundred times a second; laying the view out that often would cost far more than the
   // rest of the receive path.
   if (dataLog_->PendingLines() > 0 && !logFlushTimer_->isActive()) logFlushTimer_->start();
-}
-
-void ReceiverSession::OnSerialDataReceived(uint32_t count) {
-  link::ReadAnnounced(*form_.SerialComm, count, [this](const char* bytes, size_t n) {
-    Receive(receiver::Link::kSerial, bytes, n);
-  });
-}
-
-void ReceiverSession::OnTcpDataReceived(link::TTCPIPClientThread& client) {
-  link::ReadNotified(
-      client, [this](const char* bytes, size_t n) { Receive(receiver::Link::kWifi, bytes, n); });
 }
 
 void ReceiverSession::UpdateGpsStatus(const SentenceRecord& record) {
@@ -242,8 +173,7 @@ void ReceiverSession::ShowGpsStatus(const views::GpsStatusChange& change) {
 // ---- Handlers --------------------------------------------------------------------------
 
 void ReceiverSession::ReadDeviceClick() {
-  config::ReadDevice(Stores(), *capture_, report_, *adapters_);
-  adapters_->ShowStaticView();
+  receiver_->ReadDevice();
 }
 
 void ReceiverSession::ConfigDeviceClick() {
@@ -251,9 +181,8 @@ void ReceiverSession::ConfigDeviceClick() {
   // has one.
   ConfigurationPage& page = form_.ConfigPage();
   if (page.BaudRatePageShown()) {
-    const config::BaudRateSend sent = config::SendBaudRateCommand(
-        config::BaudRateOfItem(page.NmeaInItem()), config::BaudRateOfItem(page.NmeaOutItem()),
-        Stores(), *adapters_);
+    const config::BaudRateSend sent = receiver_->SendBaudRateCommand(
+        config::BaudRateOfItem(page.NmeaInItem()), config::BaudRateOfItem(page.NmeaOutItem()));
     if (sent != config::BaudRateSend::kNoSelection) page.ReleaseBaudRateButton();
   }
 }
@@ -268,10 +197,9 @@ void ReceiverSession::SpeedButtonClearCheckClick() {
 }
 
 void ReceiverSession::Timer2Timer() {
-  const config::ReportOutcome outcome =
-      config::Timer2Timer(report_, product_, *adapters_, reportServices_);
+  const config::ReportOutcome outcome = receiver_->Timer2Timer(*adapters_, reportServices_);
   if (outcome != config::ReportOutcome::kNotDue && outcome != config::ReportOutcome::kDeclined) {
-    form_.ConfigPage().ShowRecord(report_.Record);
+    form_.ConfigPage().ShowRecord(Report().Record);
   }
 }
 
@@ -290,7 +218,7 @@ void ReceiverSession::btnSendCommandClick() {
   const std::string text = form_.DataLog().CommandText();
   views::SendCommand(
       text,
-      [this](std::string_view line) { return connection_->WriteLine(line.data(), line.size()); },
+      [this](std::string_view line) { return receiver_->WriteLine(line.data(), line.size()); },
       *adapters_);
 }
 
@@ -298,13 +226,13 @@ void ReceiverSession::OnDeviceNotices() {
   for (const link::DeviceNotice& notice : monitor_.ReadNotices()) {
     switch (notice.change) {
       case link::DeviceChange::kArrival:
-        connection_->DeviceArrived();
+        Connection().DeviceArrived();
         break;
       case link::DeviceChange::kRemoval:
-        connection_->DeviceRemoved();
+        Connection().DeviceRemoved();
         break;
       case link::DeviceChange::kNodesChanged:
-        connection_->DevicesChanged();
+        Connection().DevicesChanged();
         break;
     }
   }

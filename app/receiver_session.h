@@ -1,9 +1,9 @@
-// What stands behind the window's controls: the links and their connection manager,
-// the receive path of each link (line assembly, sentence intake, data stores, AIS
-// decoding and target table, the receiver's own text lines), the device configuration
-// (product information, commands, restart wait, report), the diagnosis views and the
-// device-change notices. The window owns one session for its whole run; every part of
-// it runs on the window's thread.
+// What stands behind the window's controls: the receiver connection (the links and their
+// connection manager, the receive path, the receiver's own text lines, the product
+// information, the restart wait, the report state, the command writes), the diagnosis
+// views and the device-change notices, wired to the window's widgets, boxes and timers.
+// The window owns one session for its whole run; every part of it runs on the window's
+// thread.
 #pragma once
 
 #include <memory>
@@ -20,6 +20,7 @@
 #include "link/connection_manager.h"
 #include "link/device_monitor.h"
 #include "link/ports.h"
+#include "receiver/receiver_connection.h"
 #include "receiver/receiver_core.h"
 #include "views/data_log.h"
 #include "views/gps_status.h"
@@ -39,6 +40,7 @@ class ReceiverSession {
 
   // `form`: the window the session shows its results on. `ports`: the machine's serial
   // ports; the session keeps its own list of the platform's ports when none is given.
+  // Made before the window's widgets: it reads them only from Start() on.
   ReceiverSession(SessionHost& form, link::PortEnumerator* ports);
   ~ReceiverSession();
   ReceiverSession(const ReceiverSession&) = delete;
@@ -61,16 +63,17 @@ class ReceiverSession {
   void OnDeviceNotices();
 
   // ---- The parts ----
-  link::ConnectionManager& Connection() { return *connection_; }
+  receiver::ReceiverConnection& Receiver() { return *receiver_; }
+  link::ConnectionManager& Connection() { return receiver_->Connection(); }
   link::PortEnumerator& Ports() { return *ports_; }
-  receiver::ReceiverCore& Core() { return *core_; }
-  DataStores& Stores() { return core_->Stores(); }
-  ais::AisDecoder& Ais() { return core_->Ais(); }
-  ais::ReceptionCounters& Reception() { return core_->Reception(); }
-  config::ProductInfo& Product() { return product_; }
-  config::StaticCapture& Capture() { return *capture_; }
-  config::RestartWait& Restart() { return restart_; }
-  config::ReportState& Report() { return report_; }
+  receiver::ReceiverCore& Core() { return receiver_->Core(); }
+  DataStores& Stores() { return receiver_->Stores(); }
+  ais::AisDecoder& Ais() { return Core().Ais(); }
+  ais::ReceptionCounters& Reception() { return Core().Reception(); }
+  config::ProductInfo& Product() { return receiver_->Product(); }
+  config::StaticCapture& Capture() { return receiver_->Capture(); }
+  config::RestartWait& Restart() { return receiver_->Restart(); }
+  config::ReportState& Report() { return receiver_->Report(); }
   config::ReportServices& ReportServicesFor() { return reportServices_; }
   views::GpsStatusView& GpsStatus() { return *gpsStatus_; }
   views::SystemCheck& SystemCheckPage() { return *systemCheck_; }
@@ -84,27 +87,21 @@ class ReceiverSession {
 
   // After a GNSS sentence: the GPS status page refreshes.
   void UpdateGpsStatus(const SentenceRecord& record);
-
-  void OnSerialDataReceived(uint32_t count);
-  void OnTcpDataReceived(link::TTCPIPClientThread& client);
   void ShowGpsStatus(const views::GpsStatusChange& change);
+  // Lines logged wait for the log view at most kLogFlushMs.
+  void ScheduleLogFlush();
 
   SessionHost& form_;
   std::unique_ptr<link::PortEnumerator> ownPorts_;
   link::PortEnumerator* ports_;
   SystemClock clock_;
-  std::unique_ptr<receiver::ReceiverCore> core_;
-  config::ProductInfo product_{};
-  std::unique_ptr<config::StaticCapture> capture_;
-  config::RestartWait restart_;
-  config::ReportState report_;
   config::ReportServices reportServices_;
   std::unique_ptr<Adapters> adapters_;
-  std::unique_ptr<config::DeviceLineHandler> deviceLines_;
-  std::unique_ptr<link::ConnectionManager> connection_;
   std::unique_ptr<views::GpsStatusView> gpsStatus_;
   std::unique_ptr<views::SystemCheck> systemCheck_;
   std::unique_ptr<views::DataLog> dataLog_;
+  // Last of the parts: it ends first, while the views its lines reach still exist.
+  std::unique_ptr<receiver::ReceiverConnection> receiver_;
   link::DeviceMonitor monitor_;
   QSocketNotifier* monitorNotifier_ = nullptr;
   QTimer* resetRequestTimer_ = nullptr;

@@ -1,5 +1,5 @@
 // The window as the receiver session sees it: the state both share (the message texts,
-// the identification handshake, the serial link, the language), the prompt and the
+// the language), the prompt and the
 // hand-off of the links, and the pages the session's results are shown on. The window
 // implements it; the session knows nothing else of the window.
 #pragma once
@@ -57,10 +57,6 @@ class SessionHost {
   // ---- State shared with the session ----
   int LanguageIndex = 0;
   MessageTable MessageTexts;
-  // The identification handshake, shared by the connection manager and the device
-  // configuration.
-  link::IdentificationState Identification;
-  std::unique_ptr<link::TComm> SerialComm;  // the serial link, for the whole run
 };
 
 }  // namespace pelyx::app

@@ -1,10 +1,11 @@
-// Arbitrary received bytes through a line assembler into the device-line handler, as the
-// window and the headless commands have it after the sentence intake: the identification
-// handshake, the static-data capture and the product-information markers. A first byte
-// chooses the state the connection is in. Aborts when a text field of the product
-// information loses its terminating NUL, when the static-data capture holds more lines than
-// it has room for or a line without its NUL, when the handshake leaves its states, or when
-// a change record names an item a combo box does not have.
+// Arbitrary received bytes through the receiver connection of the window and the headless
+// commands, on its serial link's receive path: the sentence intake, then the device-line
+// handling (the identification handshake, the static-data capture and the
+// product-information markers). A first byte chooses the state the connection is in.
+// Aborts when a text field of the product information loses its terminating NUL, when the
+// static-data capture holds more lines than it has room for or a line without its NUL,
+// when the handshake leaves its states, or when a change record names an item a combo box
+// does not have.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,13 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "codec/intake.h"
+#include "codec/clock.h"
 #include "config/commands.h"
-#include "config/config_form.h"
 #include "config/identification.h"
 #include "config/product_info.h"
 #include "config/receiver_protocol.h"
+#include "link/ports.h"
+#include "link/prompt.h"
+#include "link/ui_dispatcher.h"
+#include "receiver/receiver_connection.h"
 
 namespace {
 
@@ -44,26 +49,40 @@ void CheckChange(const ProductInfoChange& change) {
   }
 }
 
-// The connection as the handler sees it; nothing is written to a receiver here.
-class Link : public ConnectionControl {
- public:
-  explicit Link(bool pressed) : pressed_(pressed) {}
-  bool WriteLine(const char*, size_t length) override { return length > 0; }
-  bool AutoDetecting() const override { return false; }
-  bool IsEngaged() const override { return pressed_; }
-  void ToggleConnection() override { pressed_ = !pressed_; }
-  void CloseLink() override { pressed_ = false; }
-  bool ReconnectLink() override {
-    pressed_ = true;
+// No port is listed and no link is opened: nothing is written to a receiver here.
+struct NoPorts : link::PortEnumerator {
+  bool ListPorts(std::vector<std::string>& names) override {
+    names.clear();
     return true;
   }
-  void SelectPortByName(std::string_view) override {}
-  std::string RestartPortName() const override { return "ttyUSB0"; }
-  void ShowPortOpenError() override {}
-
- private:
-  bool pressed_;
+  bool TrialOpen(const std::string&) override { return false; }
 };
+
+// The boxes a failed write would show, answered OK.
+struct Answers : link::UserPrompt {
+  link::PromptAnswer Message(std::string_view, std::string_view, link::PromptButtons,
+                             link::PromptIcon) override {
+    return link::PromptAnswer::kOk;
+  }
+  std::optional<std::string> SaveFileName(const link::SaveFileDialogSetup&) override {
+    return std::nullopt;
+  }
+};
+
+receiver::ReceiverConnection& Connection() {
+  static link::EventQueueDispatcher* const ui = new link::EventQueueDispatcher;
+  static NoPorts* const ports = new NoPorts;
+  static Answers* const answers = new Answers;
+  static FixedClock* const clock = new FixedClock(LocalTime{2026, 1, 1, 0, 0, 0});
+  static receiver::ReceiverConnection* const connection = [] {
+    auto* made = new receiver::ReceiverConnection(*ui, *ports, *answers, *clock);
+    receiver::ConnectionNotices notices;
+    notices.productInfoChanged = CheckChange;
+    made->SetNotices(std::move(notices));
+    return made;
+  }();
+  return *connection;
+}
 
 template <size_t N>
 bool Terminated(const char (&text)[N]) {
@@ -77,23 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t mode = data[0];
   std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  static ProductInfo* const info = new ProductInfo;
-  static StaticCapture* const capture = new StaticCapture;
-  *info = ProductInfo{};
-  *capture = StaticCapture{};
-  IdentificationState state;
-  RestartWait restart;
-  Link link((mode & 1) != 0);
-  // Bit 1: a Read Device is under way (the static-data capture is armed); bit 2: the
-  // connection attempt has started.
-  capture->StaticCaptureArmed = (mode & 2) != 0;
-  if (mode & 4) AdvanceIdentification(std::nullopt, link.IsEngaged(), state, *capture);
+  receiver::ReceiverConnection& connection = Connection();
+  connection.Core().Reset();
+  connection.Product() = ProductInfo{};
+  connection.Capture() = StaticCapture{};
+  connection.Restart() = RestartWait{};
+  IdentificationState& state = connection.Identification();
+  state = IdentificationState{};
+  // Bit 0: the handshake is under way; bit 2: the receiver has identified itself; bit 1:
+  // a Read Device is under way (the static-data capture is armed).
+  if (mode & 1) state.LinkState = TLinkState::Identifying;
+  if (mode & 4) {
+    state.LinkState = TLinkState::Identified;
+    state.DeviceIdentified = true;
+  }
+  connection.Capture().StaticCaptureArmed = (mode & 2) != 0;
 
-  DeviceLineHandler handler(*info, state, *capture, restart, link, CheckChange);
-  LineAssembler assembler;
-  assembler.AddConsumer(&handler);
-  assembler.Feed(input.data(), input.size());
+  connection.Receive(receiver::Link::kSerial, input);
 
+  const ProductInfo* const info = &connection.Product();
+  const StaticCapture* const capture = &connection.Capture();
+  const RestartWait& restart = connection.Restart();
   Check(Terminated(info->serialNumber) && Terminated(info->firmwareVersion));
   Check(Terminated(info->wifiSsid) && Terminated(info->wifiPassword));
   Check(capture->StaticLineCount >= 0 && capture->StaticLineCount <= kStaticLineCapacity);

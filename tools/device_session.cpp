@@ -111,26 +111,16 @@ bool ParseLinkTarget(LinkTarget::Kind kind, std::string_view value, LinkTarget& 
 // ---- The session ------------------------------------------------------------------
 
 DeviceSession::DeviceSession(link::PortEnumerator& ports)
-    : core_(std::make_unique<receiver::ReceiverCore>(localClock_)),
-      info_(std::make_unique<config::ProductInfo>()),
-      capture_(std::make_unique<config::StaticCapture>()) {
-  // What the window shows of the product information is not shown here: the change
-  // records are not asked for.
-  lineHandler_ =
-      std::make_unique<config::DeviceLineHandler>(*info_, state_, *capture_, restart_, *this);
-  core_->AddLineConsumer(lineHandler_.get());
-  core_->AddLineConsumer(&answers_);
-  serial_.OnRxChar = [this](link::TThreadComm& sender, uint32_t count) {
-    OnSerialData(sender, count);
-  };
-  manager_ = std::make_unique<link::ConnectionManager>(
-      serial_, ports, *this, state_, *this,
-      [this] { return std::make_unique<link::TTCPIPClientThread>(ui_); },
-      [this](link::TTCPIPClientThread& client) { OnTcpData(client); });
-  manager_->SetChangeHandler(
-      [this](const link::ConnectionDisplay& display) { OnDisplay(display); });
-  manager_->OnPortHungUp = [this](const std::string& deviceName) { NotePortHungUp(deviceName); };
-  manager_->Start();
+    : connection_(std::make_unique<receiver::ReceiverConnection>(
+          ui_, ports, static_cast<link::UserPrompt&>(*this), localClock_)) {
+  connection_->Core().AddLineConsumer(&answers_);
+  receiver::ConnectionNotices notices;
+  notices.displayChanged = [this](const link::ConnectionDisplay& display) { OnDisplay(display); };
+  notices.portHungUp = [this](const std::string& deviceName) { NotePortHungUp(deviceName); };
+  notices.commandWriteFailed = [this] { Fail("cannot write to the receiver at " + LinkText()); };
+  notices.beforeReconnect = [this] { BeforeReconnect(); };
+  connection_->SetNotices(std::move(notices));
+  connection_->Start();
 }
 
 DeviceSession::~DeviceSession() {
@@ -140,11 +130,11 @@ DeviceSession::~DeviceSession() {
 void DeviceSession::Close() {
   try {
     // As the user releasing the connect button: the link closes, the display is reset.
-    if (manager_->ConnectEngaged() == 1) {
-      manager_->SetConnectPressed(false);
-      manager_->ToggleConnection();
+    if (Manager().ConnectEngaged() == 1) {
+      Manager().SetConnectPressed(false);
+      Manager().ToggleConnection();
     }
-    manager_->FormClose();
+    Manager().FormClose();
     ui_.ProcessEvents(0);
   } catch (const std::exception& e) {
     Fail(e.what());
@@ -156,18 +146,6 @@ void DeviceSession::AnswerCounter::TakeLine(std::string_view line) {
   if (line.find(config::kProductInfoEnd) != std::string_view::npos) ++count_;
 }
 
-void DeviceSession::OnSerialData(link::TThreadComm& sender, uint32_t count) {
-  link::ReadAnnounced(sender, count, [this](const char* bytes, size_t n) {
-    core_->Receive(receiver::Link::kSerial, bytes, n);
-  });
-}
-
-void DeviceSession::OnTcpData(link::TTCPIPClientThread& client) {
-  link::ReadNotified(client, [this](const char* bytes, size_t n) {
-    core_->Receive(receiver::Link::kWifi, bytes, n);
-  });
-}
-
 // ---- The loop -----------------------------------------------------------------------
 
 void DeviceSession::Fail(const std::string& text) {
@@ -175,19 +153,19 @@ void DeviceSession::Fail(const std::string& text) {
 }
 
 bool DeviceSession::IsConnected() const {
-  return state_.DeviceIdentified && status_ == link::LinkStatus::kConnected &&
-         !supervisionRunning_ && systemCheckRunning_;
+  return connection_->Identification().DeviceIdentified &&
+         status_ == link::LinkStatus::kConnected && !supervisionRunning_ && systemCheckRunning_;
 }
 
 std::string DeviceSession::LinkText() const {
-  const link::ConnectionSettings settings = manager_->Settings();
+  const link::ConnectionSettings settings = Manager().Settings();
   if (settings.link == link::kWiFiLink) return settings.wifiAddress + ":" + settings.wifiPort;
   if (settings.autoMode) return "the automatically detected port";
   return link::DeviceName(settings.port);
 }
 
 void DeviceSession::CheckConnectFailed() {
-  const link::TTCPIPClientThread* client = manager_->TcpClient();
+  const link::TTCPIPClientThread* client = Manager().TcpClient();
   if (!error_.empty() || client == nullptr || client->ConnectError() == 0) return;
   // The window waits for its deadline; here nothing more can come.
   Fail("cannot connect to " + LinkText() + ": " + ErrorWords(client->ConnectError()));
@@ -195,8 +173,9 @@ void DeviceSession::CheckConnectFailed() {
 
 void DeviceSession::CheckAttemptEnded() {
   CheckConnectFailed();
-  if (supervisionRunning_ || state_.DeviceIdentified || !error_.empty()) return;
-  if (manager_->AbortRequested()) {
+  if (supervisionRunning_ || connection_->Identification().DeviceIdentified || !error_.empty())
+    return;
+  if (Manager().AbortRequested()) {
     Fail("timed out: no answer from the receiver at " + LinkText());
   } else {
     Fail("the connection to " + LinkText() + " ended before the receiver identified itself");
@@ -211,11 +190,11 @@ void DeviceSession::RunTimers(Clock::time_point now) {
     return true;
   };
   if (supervisionRunning_ && due(nextTimerConnection_, kTimerConnectionPeriod)) {
-    manager_->TimerConnectionTimer();
+    Manager().TimerConnectionTimer();
   }
-  if (supervisionRunning_ && due(nextTimer1_, kTimer1Period)) manager_->Timer1Timer();
+  if (supervisionRunning_ && due(nextTimer1_, kTimer1Period)) Manager().Timer1Timer();
   if (systemCheckRunning_ && due(nextSystemCheck_, kSystemCheckPeriod)) {
-    config::AdvanceRestartWait(restart_, *this);
+    connection_->AdvanceRestartWait();
   }
 }
 
@@ -250,28 +229,28 @@ bool DeviceSession::RunUntil(const std::function<bool()>& done, milliseconds lim
 bool DeviceSession::Connect(const LinkTarget& target) {
   target_ = target;
   try {
-    link::ConnectionSettings settings = manager_->Settings();
+    link::ConnectionSettings settings = Manager().Settings();
     switch (target.kind) {
       case LinkTarget::Kind::kPort:
         // The port typed into the port list.
         settings.link = link::kSerialLink;
         settings.autoMode = false;
-        manager_->SetSettings(settings);
+        Manager().SetSettings(settings);
         SelectTargetPort(target.port);
         break;
       case LinkTarget::Kind::kAuto:
         settings.link = link::kSerialLink;
-        manager_->SetSettings(settings);
-        manager_->RadioButtonConnectionModeClick(true);
+        Manager().SetSettings(settings);
+        Manager().RadioButtonConnectionModeClick(true);
         break;
       case LinkTarget::Kind::kTcp:
         settings.link = link::kWiFiLink;
         settings.wifiAddress = target.address;
         settings.wifiPort = target.tcpPort;
-        manager_->SetSettings(settings);
+        Manager().SetSettings(settings);
         break;
     }
-    manager_->OpenPortClick();
+    Manager().OpenPortClick();
   } catch (const std::exception& e) {
     Fail(e.what());
   }
@@ -282,7 +261,7 @@ bool DeviceSession::Connect(const LinkTarget& target) {
   }
   // The manager's deadlines end the attempt; this limit only guards against a loop
   // that would never end.
-  const int ticks = std::max(manager_->TickLimit(), link::ConnectionManager::kManualTickLimit);
+  const int ticks = std::max(Manager().TickLimit(), link::ConnectionManager::kManualTickLimit);
   if (!RunUntil(
           [this] {
             CheckAttemptEnded();
@@ -296,12 +275,12 @@ bool DeviceSession::Connect(const LinkTarget& target) {
 }
 
 void DeviceSession::SelectTargetPort(const std::string& port) {
-  manager_->cbxComPortChange(port);
+  Manager().cbxComPortChange(port);
 }
 
-bool DeviceSession::ReconnectLink() {
+void DeviceSession::BeforeReconnect() {
   restartExpected_ = false;
-  if (target_.kind == LinkTarget::Kind::kPort && !manager_->AutoMode()) {
+  if (target_.kind == LinkTarget::Kind::kPort && !Manager().AutoMode()) {
     // A hang-up meanwhile refilled the port list, which then shows its first port.
     LinkTarget again;
     std::string error;
@@ -309,14 +288,13 @@ bool DeviceSession::ReconnectLink() {
                          ? again.port
                          : target_.port);
   }
-  return manager_->Reconnect();
 }
 
 bool DeviceSession::CompleteProductInfo() {
   const auto known = [](const char* text) { return text[0] != '\0'; };
   for (int asked = 0;; ++asked) {
-    const bool firmware = info_->firmwareKnown && known(info_->firmwareVersion);
-    const bool serial = info_->serialKnown && known(info_->serialNumber);
+    const bool firmware = Info().firmwareKnown && known(Info().firmwareVersion);
+    const bool serial = Info().serialKnown && known(Info().serialNumber);
     if (firmware && serial) return true;
     if (asked == kProductInfoRetries) {
       const std::string missing = !firmware && !serial ? "firmware version and serial number"
@@ -327,8 +305,7 @@ bool DeviceSession::CompleteProductInfo() {
       return false;
     }
     const int before = answers_.Count();
-    if (!config::RequestProductInfo(config::kProductInfoFull, false, config::CommandSource::kUser,
-                                    core_->Stores(), *capture_, *this)) {
+    if (!connection_->RequestProductInfo(config::kProductInfoFull, false)) {
       Fail("the product-information request could not be sent");
       return false;
     }
@@ -356,32 +333,32 @@ bool DeviceSession::SetBaudRates(int32_t nmeaIn, int32_t nmeaOut) {
   }
   const int identifiedBefore = identifications_;
   restartExpected_ = true;
-  if (config::SendBaudRateCommand(nmeaIn, nmeaOut, core_->Stores(), *this) !=
-      config::BaudRateSend::kSent) {
+  if (connection_->SendBaudRateCommand(nmeaIn, nmeaOut) != config::BaudRateSend::kSent) {
     restartExpected_ = false;
     Fail("the baud-rate command could not be sent");
     return false;
   }
-  const bool announced =
-      RunUntil([this] { return restart_.RestartStep != 0; }, kRestartAnnounceWait, "");
+  const bool announced = RunUntil([this] { return connection_->Restart().RestartStep != 0; },
+                                  kRestartAnnounceWait, "");
   if (!error_.empty()) return false;
   // Only what the receiver reports after its restart confirms the new rates.
-  *info_ = config::ProductInfo{};
+  connection_->Product() = config::ProductInfo{};
   if (!announced) {
     // The announcement may have been lost on the way while the receiver took the rates
     // and restarted: the link is connected anew all the same and the rates read back.
-    manager_->CloseConnection();
+    Manager().CloseConnection();
     ui_.ProcessEvents(0);
-    *info_ = config::ProductInfo{};  // nothing the closed link still delivered counts
-    if (!ReconnectLink()) {
+    connection_->Product() =
+        config::ProductInfo{};  // nothing the closed link still delivered counts
+    if (!connection_->ReconnectLink()) {
       Fail("the connection to " + LinkText() + " could not be started again");
       return false;
     }
   }
   if (!AwaitReconnection(identifiedBefore) || !CompleteProductInfo()) return false;
-  if (info_->nmeaInBaud != nmeaIn || info_->nmeaOutBaud != nmeaOut) {
-    Fail("the receiver reports NMEA IN " + std::to_string(info_->nmeaInBaud) + " and NMEA OUT " +
-         std::to_string(info_->nmeaOutBaud) + " bit/s " +
+  if (Info().nmeaInBaud != nmeaIn || Info().nmeaOutBaud != nmeaOut) {
+    Fail("the receiver reports NMEA IN " + std::to_string(Info().nmeaInBaud) + " and NMEA OUT " +
+         std::to_string(Info().nmeaOutBaud) + " bit/s " +
          (announced ? "after its restart" : "(it announced no restart)") + ", not " +
          std::to_string(nmeaIn) + " and " + std::to_string(nmeaOut));
     return false;
@@ -393,7 +370,7 @@ bool DeviceSession::AwaitReconnection(int identifiedBefore) {
   const int ticks = config::kRestartLastStep + link::ConnectionManager::kManualTickLimit + 10;
   return RunUntil(
       [&] {
-        if (restart_.RestartStep != 0) return false;
+        if (connection_->Restart().RestartStep != 0) return false;
         CheckAttemptEnded();
         return identifications_ > identifiedBefore && IsConnected();
       },
@@ -406,7 +383,7 @@ bool DeviceSession::SaveReport(const std::string& path) {
     Fail("not connected to the receiver");
     return false;
   }
-  if (!config::ReadDevice(core_->Stores(), *capture_, report_, *this)) {
+  if (!connection_->ReadDevice()) {
     Fail("the product-information request could not be sent");
     return false;
   }
@@ -416,8 +393,8 @@ bool DeviceSession::SaveReport(const std::string& path) {
                 2 * config::kReportDelayTicks * kReportTimerPeriod, "timed out")) {
     return false;
   }
-  report_.ReportCountdown = config::kNoReportPending;
-  if (!config::WriteReportFile(path, config::ReportLines(*info_, localClock_.Now()))) {
+  connection_->Report().ReportCountdown = config::kNoReportPending;
+  if (!config::WriteReportFile(path, config::ReportLines(Info(), localClock_.Now()))) {
     Fail("cannot write the report file " + path);
     return false;
   }
@@ -447,7 +424,13 @@ void DeviceSession::OnDisplay(const link::ConnectionDisplay& display) {
 
 link::PromptAnswer DeviceSession::Message(std::string_view, std::string_view, link::PromptButtons,
                                           link::PromptIcon) {
-  OnMessage(manager_->Display().message);
+  // A box of the connection manager's is the last one its display shows; any other box
+  // (a failed command write) was told as a notice before it.
+  const link::ConnectionDisplay& display = Manager().Display();
+  if (display.messagesShown != messagesHandled_) {
+    messagesHandled_ = display.messagesShown;
+    OnMessage(display.message);
+  }
   return link::PromptAnswer::kOk;
 }
 
@@ -483,7 +466,7 @@ void DeviceSession::OnMessage(const link::ConnectionMessageBox& box) {
     case link::ConnectionMessage::kForceConnect:
       break;  // answered OK, as by a user who named the port on the command line
     case link::ConnectionMessage::kSerialError:
-      if (manager_->AutoMode() && !IsConnected()) {
+      if (Manager().AutoMode() && !IsConnected()) {
         // The detection goes on with the next port, as it does behind the window's box.
         warnings_.push_back(box.text);
       } else {
@@ -498,33 +481,11 @@ void DeviceSession::NotePortHungUp(const std::string& deviceName) {
     // The receiver restarts on the new setting, and its device goes away meanwhile (a
     // receiver on USB): the link ends, and the restart wait connects it again. When the
     // hang-up took the announcement with it, the hang-up starts the wait.
-    if (restart_.RestartStep == 0) config::StartRestartWait(restart_, RestartPortName());
+    if (connection_->Restart().RestartStep == 0)
+      config::StartRestartWait(connection_->Restart(), connection_->RestartPortName());
     return;
   }
   Fail("the port " + deviceName + " hung up: the receiver's device went away");
-}
-
-// ---- ConnectionDevice ----------------------------------------------------------------
-
-void DeviceSession::AdvanceIdentification() {
-  config::AdvanceIdentification(std::nullopt, IsEngaged(), state_, *capture_);
-}
-
-bool DeviceSession::RequestProductInfo() {
-  return config::RequestProductInfo(config::kProductInfoFull, true,
-                                    config::CommandSource::kDetection, core_->Stores(), *capture_,
-                                    *this);
-}
-
-// ---- ConnectionControl ---------------------------------------------------------------
-
-bool DeviceSession::WriteLine(const char* bytes, size_t length) {
-  lastCommand_.assign(bytes, length);
-  return manager_->WriteLine(bytes, length);
-}
-
-void DeviceSession::ShowPortOpenError() {
-  Fail("cannot write to the receiver at " + LinkText());
 }
 
 }  // namespace pelyx::tools

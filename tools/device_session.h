@@ -1,7 +1,7 @@
-// A connection to the receiver without a window, driven by the same connection manager
-// and device configuration as the window: the command line gives the connection
-// settings, the manager's display tells how the connection stands, and the window's
-// timers are run by a loop of its own on the calling thread.
+// A connection to the receiver without a window, on the same receiver connection as the
+// window: the command line gives the connection settings, the manager's display tells
+// how the connection stands, and the window's timers are run by a loop of its own on the
+// calling thread.
 //
 // The calling thread is the user-interface thread: every handler, timer and line
 // handler runs there, inside the calls below. Message boxes become failures (the first
@@ -20,18 +20,12 @@
 
 #include "codec/clock.h"
 #include "codec/intake.h"
-#include "codec/stores.h"
-#include "config/commands.h"
-#include "config/config_form.h"
-#include "config/identification.h"
 #include "config/product_info.h"
-#include "config/report.h"
-#include "link/comm.h"
 #include "link/connection_manager.h"
 #include "link/ports.h"
 #include "link/prompt.h"
 #include "link/ui_dispatcher.h"
-#include "receiver/receiver_core.h"
+#include "receiver/receiver_connection.h"
 
 namespace pelyx::tools {
 
@@ -52,9 +46,7 @@ struct LinkTarget {
 bool ParseLinkTarget(LinkTarget::Kind kind, std::string_view value, LinkTarget& target,
                      std::string& error);
 
-class DeviceSession final : public link::UserPrompt,
-                            public link::ConnectionDevice,
-                            public config::ConnectionControl {
+class DeviceSession final : private link::UserPrompt {
  public:
   // The periods of the supervision timer, the connection display's timer, the
   // system-check timer and the report timer.
@@ -100,7 +92,7 @@ class DeviceSession final : public link::UserPrompt,
 
   // The current attempt's connection is up and the receiver identified.
   bool IsConnected() const;
-  const config::ProductInfo& Info() const { return *info_; }
+  const config::ProductInfo& Info() const { return connection_->Product(); }
   // The first failure's text (a message box, an exception, a deadline); empty while
   // nothing failed.
   const std::string& Error() const { return error_; }
@@ -108,40 +100,22 @@ class DeviceSession final : public link::UserPrompt,
   // would not open).
   const std::vector<std::string>& Warnings() const { return warnings_; }
   // The last line written to the receiver, CR LF included.
-  const std::string& LastCommand() const { return lastCommand_; }
+  const std::string& LastCommand() const { return connection_->LastLineWritten(); }
 
-  // ---- link::UserPrompt: the connection manager's boxes ----
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  // ---- link::UserPrompt: the connection's boxes become failures or warnings; a
+  // question is answered OK, as by a user who named the port on the command line ----
   link::PromptAnswer Message(std::string_view text, std::string_view caption,
                              link::PromptButtons buttons, link::PromptIcon icon) override;
+  // The report is written to the file named on the command line: no dialog is shown.
   std::optional<std::string> SaveFileName(const link::SaveFileDialogSetup&) override {
     return std::nullopt;
   }
 
-  // ---- link::ConnectionDevice ----
-  void AdvanceIdentification() override;
-  bool RequestProductInfo() override;
-  void ClearStaticCapture() override { capture_->StaticCaptureArmed = false; }
-
-  // ---- config::ConnectionControl ----
-  bool WriteLine(const char* bytes, size_t length) override;
-  bool AutoDetecting() const override { return manager_->AutoMode(); }
-  bool IsEngaged() const override { return manager_->ConnectEngaged() == 1; }
-  void ToggleConnection() override { manager_->ToggleConnection(); }
-  void CloseLink() override { manager_->CloseConnection(); }
-  // Connects again to the port named on the command line (a link is followed anew: a
-  // receiver on USB may come back as another device after its restart).
-  bool ReconnectLink() override;
-  void SelectPortByName(std::string_view portName) override {
-    manager_->SelectPortByName(std::string(portName));
-  }
-  std::string RestartPortName() const override {
-    const link::PortForm& ports = manager_->Display().ports;
-    return config::PortToRestart(ports.portText, ports.portItems, ports.portIndex);
-  }
-  void ShowPortOpenError() override;
-
- private:
-  using Clock = std::chrono::steady_clock;
+  link::ConnectionManager& Manager() { return connection_->Connection(); }
+  const link::ConnectionManager& Manager() const { return connection_->Connection(); }
 
   // Runs the event loop and the timers until `done` holds (true), a failure (false) or
   // `limit` has passed (false, with `timeoutText` as the failure).
@@ -162,26 +136,19 @@ class DeviceSession final : public link::UserPrompt,
   std::string LinkText() const;
   // Makes `port` the port list's text and the serial component's device.
   void SelectTargetPort(const std::string& port);
+  // Before the restart wait connects again: the port named on the command line is
+  // followed anew (a receiver on USB may come back as another device).
+  void BeforeReconnect();
   // What the window would render of the manager's display: the status, the timers.
   void OnDisplay(const link::ConnectionDisplay& display);
   // The box the manager shows now: a failure, a warning, or a question answered OK.
   void OnMessage(const link::ConnectionMessageBox& box);
   void NotePortHungUp(const std::string& deviceName);
 
-  void OnSerialData(link::TThreadComm& sender, uint32_t count);
-  void OnTcpData(link::TTCPIPClientThread& client);
-
   link::EventQueueDispatcher ui_;
-  link::TComm serial_{ui_};
   // The local time of the stations heard and of the report.
   SystemClock localClock_;
-  std::unique_ptr<receiver::ReceiverCore> core_;
-  std::unique_ptr<config::ProductInfo> info_;
-  std::unique_ptr<config::StaticCapture> capture_;
-  config::IdentificationState state_;
-  config::RestartWait restart_;
-  config::ReportState report_;
-  std::unique_ptr<config::DeviceLineHandler> lineHandler_;
+  std::unique_ptr<receiver::ReceiverConnection> connection_;
   // Counts the end lines of the receiver's product-information answers.
   class AnswerCounter final : public LineConsumer {
    public:
@@ -192,7 +159,6 @@ class DeviceSession final : public link::UserPrompt,
     int count_ = 0;
   };
   AnswerCounter answers_;
-  std::unique_ptr<link::ConnectionManager> manager_;
 
   LinkTarget target_;
   link::LinkStatus status_ = link::LinkStatus::kDisconnect;
@@ -205,10 +171,10 @@ class DeviceSession final : public link::UserPrompt,
   Clock::time_point nextTimerConnection_{};
   Clock::time_point nextSystemCheck_{};
   int identifications_ = 0;  // times the connection display turned to connected
+  int messagesHandled_ = 0;  // the manager's boxes already taken
 
   std::string error_;
   std::vector<std::string> warnings_;
-  std::string lastCommand_;
   // From the baud-rate command until the connection after the restart: the receiver's
   // device may go away meanwhile.
   bool restartExpected_ = false;
