@@ -15,6 +15,7 @@
 #include "sim/encoder.h"
 #include "sim/sentences.h"
 #include "sim/world.h"
+#include "tests/support/destination.h"
 #include "tests/support/sentence_builder.h"
 
 namespace pelyx::receiver {
@@ -23,20 +24,13 @@ namespace {
 using test_support::Sentence;
 
 constexpr LocalTime kNow{2026, 12, 13, 9, 30, 0};
-constexpr double kRadiusNm = 3440.065;
+constexpr double kRadiusNm = test_support::kEarthRadiusNm;
 constexpr sim::Position kOwn{59.25, 10.5};
 
-// The point `distanceNm` from `from` on the initial true bearing `bearingDeg`.
 sim::Position Destination(sim::Position from, double bearingDeg, double distanceNm) {
-  const double d = distanceNm / kRadiusNm;
-  const double theta = bearingDeg * std::numbers::pi / 180;
-  const double phi1 = from.latitude * std::numbers::pi / 180;
-  const double lambda1 = from.longitude * std::numbers::pi / 180;
-  const double phi2 =
-      std::asin(std::sin(phi1) * std::cos(d) + std::cos(phi1) * std::sin(d) * std::cos(theta));
-  const double lambda2 = lambda1 + std::atan2(std::sin(theta) * std::sin(d) * std::cos(phi1),
-                                              std::cos(d) - std::sin(phi1) * std::sin(phi2));
-  return {phi2 * 180 / std::numbers::pi, lambda2 * 180 / std::numbers::pi};
+  const test_support::LatLon to =
+      test_support::Destination({from.latitude, from.longitude}, bearingDeg, distanceNm);
+  return {to.latitude, to.longitude};
 }
 
 enum class Kind { kClassA, kClassB, kBase, kAid, kNoPosition };
