@@ -311,7 +311,8 @@ TEST(SummaryPlot, HeadlessChromiumRendersThePlot) {
   const std::string plot = (dir / "reception-plot.svg").string();
   const std::string png = (dir / "reception-plot.png").string();
   fs::remove(png);
-  const RunResult r = RunPelyx({"decode", "--summary", "--plot", plot, file});
+  const RunResult r =
+      RunPelyx({"decode", "--summary", "--now", "2026-12-13 12:02:00", "--plot", plot, file});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string profile = scratch.File("chromium-profile");
   const std::string command =
