@@ -22,7 +22,7 @@ namespace pelyx::app {
 // boxes and the pages their results go to.
 class ReceiverSession::Adapters final : public config::ConfigPrompt,
                                         public link::UserPrompt,
-                                        public views::SystemCheckHost,
+                                        public receiver::SystemCheckHost,
                                         public views::LogPrompt,
                                         public views::LogView {
  public:
@@ -60,7 +60,7 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
   }
 
   // ---- SystemCheckHost ----
-  void ShowSystemCheck(const views::SystemCheckTexts& texts) override {
+  void ShowSystemCheck(const receiver::SystemCheckTexts& texts) override {
     form_.SystemCheck().Show(texts);
   }
   void ClearDaughterBoardTexts() override { form_.SystemCheck().ClearDaughterBoardTexts(); }
@@ -112,7 +112,7 @@ ReceiverSession::ReceiverSession(SessionHost& form, link::PortEnumerator* ports)
   Core().SetGpsStatusHook([this](const SentenceRecord& record) { UpdateGpsStatus(record); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
-      std::make_unique<views::SystemCheck>(Product(), Stores().gnss, Reception(), *adapters_);
+      std::make_unique<receiver::SystemCheck>(Product(), Stores().gnss, Reception(), *adapters_);
   dataLog_ = std::make_unique<views::DataLog>(*adapters_);
   // Every completed line goes to the data log first (when logging is on).
   Core().SetLineLog(dataLog_.get());
@@ -129,7 +129,7 @@ ReceiverSession::ReceiverSession(SessionHost& form, link::PortEnumerator* ports)
   resetRequestTimer_ = new QTimer(&form.Owner());
   resetRequestTimer_->setObjectName("TimerResetRequest");
   resetRequestTimer_->setSingleShot(true);
-  resetRequestTimer_->setInterval(views::SystemCheck::kResetRequestDelayMs);
+  resetRequestTimer_->setInterval(receiver::SystemCheck::kResetRequestDelayMs);
   QObject::connect(resetRequestTimer_, &QTimer::timeout, &form.Owner(),
                    [this] { systemCheck_->FireResetRequest(); });
 }

@@ -22,9 +22,9 @@
 #include "link/ports.h"
 #include "receiver/receiver_connection.h"
 #include "receiver/receiver_core.h"
+#include "receiver/system_check.h"
 #include "views/data_log.h"
 #include "views/gps_status.h"
-#include "views/system_check.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -76,7 +76,7 @@ class ReceiverSession {
   config::ReportState& Report() { return receiver_->Report(); }
   config::ReportServices& ReportServicesFor() { return reportServices_; }
   views::GpsStatusView& GpsStatus() { return *gpsStatus_; }
-  views::SystemCheck& SystemCheckPage() { return *systemCheck_; }
+  receiver::SystemCheck& SystemCheckPage() { return *systemCheck_; }
   views::DataLog& Log() { return *dataLog_; }
   // Feeds bytes received over `link` to the receive path; the lines logged show within
   // kLogFlushMs.
@@ -98,7 +98,7 @@ class ReceiverSession {
   config::ReportServices reportServices_;
   std::unique_ptr<Adapters> adapters_;
   std::unique_ptr<views::GpsStatusView> gpsStatus_;
-  std::unique_ptr<views::SystemCheck> systemCheck_;
+  std::unique_ptr<receiver::SystemCheck> systemCheck_;
   std::unique_ptr<views::DataLog> dataLog_;
   // Last of the parts: it ends first, while the views its lines reach still exist.
   std::unique_ptr<receiver::ReceiverConnection> receiver_;

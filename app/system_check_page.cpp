@@ -7,7 +7,7 @@
 
 #include "app/pictures.h"
 #include "config/product_info.h"
-#include "views/system_check.h"
+#include "receiver/system_check.h"
 
 namespace pelyx::app {
 namespace {
@@ -103,15 +103,15 @@ void SystemCheckPage::ShowAllCrossed() {
   }
 }
 
-void SystemCheckPage::Show(const views::SystemCheckTexts& texts) {
+void SystemCheckPage::Show(const receiver::SystemCheckTexts& texts) {
   lblValFwVer->setText(FromDevice(texts.firmwareVersion));
   lblValProdSN->setText(FromDevice(texts.serialNumber));
   lblValGps->setText(FromUtf8(texts.gps));
   lblValRxCntA->setText(FromUtf8(texts.receivedA));
   lblValRxCntB->setText(FromUtf8(texts.receivedB));
-  QLabel* const images[views::kSystemCheckRows] = {ImageChkFwVer,  ImageChkProdSN, ImageChkWiFi,
-                                                   ImageChkNMEA2K, ImageChkGps,    ImageChkRx};
-  for (int row = 0; row < views::kSystemCheckRows; ++row) {
+  QLabel* const images[receiver::kSystemCheckRows] = {ImageChkFwVer,  ImageChkProdSN, ImageChkWiFi,
+                                                      ImageChkNMEA2K, ImageChkGps,    ImageChkRx};
+  for (int row = 0; row < receiver::kSystemCheckRows; ++row) {
     images[row]->setPixmap(marks_.Picture(texts.images[row]));
   }
 }

@@ -13,9 +13,9 @@ namespace pelyx::config {
 struct ProductInfoChange;
 }  // namespace pelyx::config
 
-namespace pelyx::views {
+namespace pelyx::receiver {
 struct SystemCheckTexts;
-}  // namespace pelyx::views
+}  // namespace pelyx::receiver
 
 namespace pelyx::app {
 
@@ -29,7 +29,7 @@ class SystemCheckPage final {
   // A cross in every row.
   void ShowAllCrossed();
   // The texts and the six row marks.
-  void Show(const views::SystemCheckTexts& texts);
+  void Show(const receiver::SystemCheckTexts& texts);
   // The NMEA 2000 and Wi-Fi rows: shown or hidden, and their status texts.
   void ShowProductInfo(const config::ProductInfoChange& change);
   // Hides or shows the Wi-Fi row.

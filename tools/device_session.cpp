@@ -119,6 +119,12 @@ DeviceSession::DeviceSession(link::PortEnumerator& ports)
   notices.portHungUp = [this](const std::string& deviceName) { NotePortHungUp(deviceName); };
   notices.commandWriteFailed = [this] { Fail("cannot write to the receiver at " + LinkText()); };
   notices.beforeReconnect = [this] { BeforeReconnect(); };
+  // Of what the window shows of the product information only the daughter board's
+  // status texts are kept, for the reception check's rows.
+  notices.productInfoChanged = [this](const config::ProductInfoChange& change) {
+    if (change.n2kStatus) n2kStatus_ = *change.n2kStatus;
+    if (change.wifiStatus) wifiStatus_ = *change.wifiStatus;
+  };
   connection_->SetNotices(std::move(notices));
   connection_->Start();
 }
@@ -272,6 +278,26 @@ bool DeviceSession::Connect(const LinkTarget& target) {
     return false;
   }
   return CompleteProductInfo();
+}
+
+bool DeviceSession::Listen(milliseconds duration) {
+  if (!IsConnected()) {
+    Fail("not connected to the receiver");
+    return false;
+  }
+  const Clock::time_point end = Clock::now() + duration;
+  const bool listened = RunUntil(
+      [&] {
+        if (!IsConnected()) {
+          const bool bridge = connection_->Connection().Settings().link == link::kWiFiLink;
+          Fail(bridge ? "the Wi-Fi bridge at " + LinkText() + " closed the connection"
+                      : "the connection to " + LinkText() + " ended while listening");
+          return false;
+        }
+        return Clock::now() >= end;
+      },
+      duration + kTimer1Period, "");
+  return listened && error_.empty();
 }
 
 void DeviceSession::SelectTargetPort(const std::string& port) {

@@ -21,7 +21,7 @@
 #include "app/pictures.h"
 #include "app/system_check_page.h"
 #include "config/product_info.h"
-#include "views/system_check.h"
+#include "receiver/system_check.h"
 
 namespace pelyx::app {
 namespace {
@@ -118,7 +118,7 @@ class SystemCheckPageTest : public testing::Test {
 };
 
 TEST_F(SystemCheckPageTest, ShowsTheTextsAndAMarkPerRow) {
-  views::SystemCheckTexts texts;
+  receiver::SystemCheckTexts texts;
   texts.firmwareVersion = "V1.0\xB5";
   texts.serialNumber = "12345";
   texts.gps = "3D";
@@ -133,7 +133,7 @@ TEST_F(SystemCheckPageTest, ShowsTheTextsAndAMarkPerRow) {
   EXPECT_EQ(page_.lblValRxCntB->text(), "4");
   const QLabel* rows[] = {page_.ImageChkFwVer,  page_.ImageChkProdSN, page_.ImageChkWiFi,
                           page_.ImageChkNMEA2K, page_.ImageChkGps,    page_.ImageChkRx};
-  for (int row = 0; row < views::kSystemCheckRows; ++row) {
+  for (int row = 0; row < receiver::kSystemCheckRows; ++row) {
     EXPECT_EQ(rows[row]->pixmap().toImage(), marks_.Picture(texts.images[row]).toImage()) << row;
   }
   page_.ShowAllCrossed();
