@@ -158,12 +158,14 @@ void DeviceSession::AnswerCounter::TakeLine(std::string_view line) {
 
 void DeviceSession::OnSerialData(link::TThreadComm& sender, uint32_t count) {
   link::ReadAnnounced(sender, count, [this](const char* bytes, size_t n) {
+    if (receivedTap_) receivedTap_(bytes, n);
     core_->Receive(receiver::Link::kSerial, bytes, n);
   });
 }
 
 void DeviceSession::OnTcpData(link::TTCPIPClientThread& client) {
   link::ReadNotified(client, [this](const char* bytes, size_t n) {
+    if (receivedTap_) receivedTap_(bytes, n);
     core_->Receive(receiver::Link::kWifi, bytes, n);
   });
 }
@@ -399,6 +401,18 @@ bool DeviceSession::AwaitReconnection(int identifiedBefore) {
       },
       milliseconds(1000 * ticks),
       "timed out: the receiver did not identify itself again after its restart");
+}
+
+bool DeviceSession::Watch(milliseconds span) {
+  if (!error_.empty()) return false;
+  RunUntil([this] { return !IsConnected(); }, span, "");
+  if (error_.empty() && !IsConnected()) {
+    // A hung-up port has said so already; a bridge that closes says nothing.
+    Fail(manager_->Settings().link == link::kWiFiLink
+             ? "the Wi-Fi bridge at " + LinkText() + " closed the connection"
+             : "the connection to " + LinkText() + " ended");
+  }
+  return error_.empty();
 }
 
 bool DeviceSession::SaveReport(const std::string& path) {

@@ -30,6 +30,7 @@
 #include "link/connection_manager.h"
 #include "link/ports.h"
 #include "link/prompt.h"
+#include "link/receive.h"
 #include "link/ui_dispatcher.h"
 #include "receiver/receiver_core.h"
 
@@ -109,6 +110,15 @@ class DeviceSession final : public link::UserPrompt,
   const std::vector<std::string>& Warnings() const { return warnings_; }
   // The last line written to the receiver, CR LF included.
   const std::string& LastCommand() const { return lastCommand_; }
+
+  // ---- Watching the receiver ----
+  // The receive path: the stores, the stations heard, the reception counters.
+  const receiver::ReceiverCore& Core() const { return *core_; }
+  // Every byte received over either link, as it came, before the line assembly.
+  void SetReceivedBytesTap(link::ReceivedBytes tap) { receivedTap_ = std::move(tap); }
+  // Runs the event loop and the timers for `span` while connected. False (with Error()
+  // set) once the connection has ended: a port that hung up, a bridge that closed.
+  bool Watch(std::chrono::milliseconds span);
 
   // ---- link::UserPrompt: the connection manager's boxes ----
   link::PromptAnswer Message(std::string_view text, std::string_view caption,
@@ -209,6 +219,7 @@ class DeviceSession final : public link::UserPrompt,
   std::string error_;
   std::vector<std::string> warnings_;
   std::string lastCommand_;
+  link::ReceivedBytes receivedTap_;
   // From the baud-rate command until the connection after the restart: the receiver's
   // device may go away meanwhile.
   bool restartExpected_ = false;
