@@ -1,6 +1,8 @@
 #include "ais/decoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace pelyx::ais {
 
@@ -23,7 +25,12 @@ void AisDecoder::Discard() {
 
 void AisDecoder::Reset() {
   Discard();
+  assembler_ = PayloadAssembler{};
   bits_ = PayloadBits{};
+  std::fill(std::begin(typeCounts_), std::end(typeCounts_), 0);
+  std::fill(std::begin(heardOrder_), std::end(heardOrder_), 0);
+  undecodable_ = 0;
+  messagesTaken_ = 0;
   slot_ = -1;
   table_.resetTargets();
   reception_ = ReceptionCounters{};
@@ -36,12 +43,22 @@ bool AisDecoder::Process(const SentenceRecord& record) {
   // otherwise offer the fragment fields an earlier sentence left in the record.
   if (!IsEncapsulation(record.formatter)) return false;
   if (!assembler_.assemble(FragmentOf(record))) return false;
-  if (!dearmour(assembler_.pending(), bits_)) return false;
-  message_ = DecodedMessage{};
-  if (!decodeMessage(bits_, message_)) return false;
+  bool decoded = dearmour(assembler_.pending(), bits_);
+  if (decoded) {
+    message_ = DecodedMessage{};
+    decoded = decodeMessage(bits_, message_);
+  }
+  if (!decoded) {
+    ++undecodable_;
+    return false;
+  }
   const bool fromVdo = std::strncmp(record.formatter, "VDO", 4) == 0;
   slot_ = table_.handleMessage(message_, record.payload.encap.channel - '0', 0, fromVdo);
-  if (slot_ >= 0) table_.CountMessage(slot_, fromVdo);
+  if (slot_ >= 0) {
+    table_.CountMessage(slot_, fromVdo);
+    heardOrder_[slot_] = ++messagesTaken_;
+  }
+  if (!fromVdo) ++typeCounts_[message_.type() & (kTypeSlots - 1)];
   completed_ = true;
   countReception(reception_, record.formatter, record.payload.encap.channel);
   return true;

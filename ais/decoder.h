@@ -2,6 +2,8 @@
 // table and the reception counters of the system check.
 #pragma once
 
+#include <cstdint>
+
 #include "ais/message.h"
 #include "ais/payload.h"
 #include "ais/targets.h"
@@ -35,7 +37,24 @@ class AisDecoder : public AisStage {
   ReceptionCounters& Reception() { return reception_; }
   const ReceptionCounters& Reception() const { return reception_; }
 
+  // The complete messages of each message type (1 to 24; 0 and 25 to 63 stay 0), counted
+  // as the reception counters count them: VDO sentences (the own ship) do not count.
+  uint64_t TypeCount(int type) const {
+    return type >= 0 && type < kTypeSlots ? typeCounts_[type] : 0;
+  }
+  // Messages that completed their assembly but failed to de-armour or to decode.
+  uint64_t Undecodable() const { return undecodable_; }
+  // Multi-sentence messages dropped before they completed.
+  uint64_t Incomplete() const { return assembler_.Dropped(); }
+  // When the station in `slot` was last heard, as the number of messages the table had
+  // taken until then (a larger number: heard later); 0 for a slot never updated.
+  uint64_t HeardOrder(int slot) const {
+    return slot >= 0 && slot < TargetTable::kSlots ? heardOrder_[slot] : 0;
+  }
+
  private:
+  static constexpr int kTypeSlots = 64;
+
   PayloadAssembler assembler_;
   PayloadBits bits_{};
   DecodedMessage message_{};
@@ -43,6 +62,10 @@ class AisDecoder : public AisStage {
   ReceptionCounters reception_;
   bool completed_ = false;
   int slot_ = -1;
+  uint64_t typeCounts_[kTypeSlots] = {};
+  uint64_t undecodable_ = 0;
+  uint64_t heardOrder_[TargetTable::kSlots] = {};
+  uint64_t messagesTaken_ = 0;
 };
 
 }  // namespace pelyx::ais

@@ -34,9 +34,10 @@ bool PayloadAssembler::assemble(const Fragment& f) {
     p.lastNumber = f.number;
     if (f.number != f.total) return false;
     p.fillBits = f.fillBits;
+    open_ = false;
     return true;
   }
-  p = PendingPayload{};
+  DropPending();
   p.total = f.total;
   p.lastNumber = f.number;
   p.sequenceId = f.sequenceId;
@@ -47,10 +48,18 @@ bool PayloadAssembler::assemble(const Fragment& f) {
   p.text[n] = '\0';
   p.fillBits = f.fillBits;
   std::memcpy(p.formatter, f.formatter, 3);
-  return f.total == 1 && f.number == 1;
+  const bool complete = f.total == 1 && f.number == 1;
+  open_ = !complete;
+  return complete;
 }
 
 void PayloadAssembler::discard() {
+  DropPending();
+}
+
+void PayloadAssembler::DropPending() {
+  if (open_) ++dropped_;
+  open_ = false;
   pending_ = PendingPayload{};
 }
 

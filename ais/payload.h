@@ -45,9 +45,17 @@ class PayloadAssembler {
   [[nodiscard]] bool assemble(const Fragment& fragment);
   void discard();
   const PendingPayload& pending() const { return pending_; }
+  // Messages dropped before they completed: an assembly that was started and then
+  // replaced by a fragment that did not continue it, discarded, or too long to hold.
+  uint64_t Dropped() const { return dropped_; }
 
  private:
+  // Drops the pending assembly, counting it when it was started and not completed.
+  void DropPending();
+
   PendingPayload pending_{};
+  bool open_ = false;  // an assembly was started and has not completed
+  uint64_t dropped_ = 0;
 };
 
 // Fills `bits` from the pending text and fill bits: 6 bits per character less the fill

@@ -45,7 +45,7 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
                                         public link::UserPrompt,
                                         public config::ConnectionControl,
                                         public link::ConnectionDevice,
-                                        public views::SystemCheckHost,
+                                        public receiver::SystemCheckHost,
                                         public views::LogPrompt,
                                         public views::LogView {
  public:
@@ -164,16 +164,16 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
   void ClearStaticCapture() override { session_.Capture().StaticCaptureArmed = false; }
 
   // ---- SystemCheckHost ----
-  void ShowSystemCheck(const views::SystemCheckTexts& texts) override {
+  void ShowSystemCheck(const receiver::SystemCheckTexts& texts) override {
     form_.lblValFwVer->setText(FromDevice(texts.firmwareVersion));
     form_.lblValProdSN->setText(FromDevice(texts.serialNumber));
     form_.lblValGps->setText(FromUtf8(texts.gps));
     form_.lblValRxCntA->setText(FromUtf8(texts.receivedA));
     form_.lblValRxCntB->setText(FromUtf8(texts.receivedB));
-    QLabel* const images[views::kSystemCheckRows] = {form_.ImageChkFwVer, form_.ImageChkProdSN,
+    QLabel* const images[receiver::kSystemCheckRows] = {form_.ImageChkFwVer, form_.ImageChkProdSN,
                                                      form_.ImageChkWiFi,  form_.ImageChkNMEA2K,
                                                      form_.ImageChkGps,   form_.ImageChkRx};
-    for (int row = 0; row < views::kSystemCheckRows; ++row) {
+    for (int row = 0; row < receiver::kSystemCheckRows; ++row) {
       images[row]->setPixmap(form_.ImageListSysChk.Picture(texts.images[row]));
     }
   }
@@ -235,7 +235,7 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
   connection_->SetTextSource([&form] { return ConnectionTextsOf(form.MessageTexts); });
   gpsStatus_ = std::make_unique<views::GpsStatusView>();
   systemCheck_ =
-      std::make_unique<views::SystemCheck>(product_, Stores().gnss, Reception(), *adapters_);
+      std::make_unique<receiver::SystemCheck>(product_, Stores().gnss, Reception(), *adapters_);
   dataLog_ = std::make_unique<views::DataLog>(*adapters_);
 
   // Every completed line: the data log first (when logging is on), then the sentence
@@ -258,7 +258,7 @@ ReceiverSession::ReceiverSession(TForm1& form, link::PortEnumerator* ports)
   resetRequestTimer_ = new QTimer(&form);
   resetRequestTimer_->setObjectName("TimerResetRequest");
   resetRequestTimer_->setSingleShot(true);
-  resetRequestTimer_->setInterval(views::SystemCheck::kResetRequestDelayMs);
+  resetRequestTimer_->setInterval(receiver::SystemCheck::kResetRequestDelayMs);
   QObject::connect(resetRequestTimer_, &QTimer::timeout, &form,
                    [this] { systemCheck_->FireResetRequest(); });
 }

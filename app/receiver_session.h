@@ -23,7 +23,7 @@
 #include "receiver/receiver_core.h"
 #include "views/data_log.h"
 #include "views/gps_status.h"
-#include "views/system_check.h"
+#include "receiver/system_check.h"
 
 class QSocketNotifier;
 class QTimer;
@@ -73,7 +73,7 @@ class ReceiverSession {
   config::ReportState& Report() { return report_; }
   config::ReportServices& ReportServicesFor() { return reportServices_; }
   views::GpsStatusView& GpsStatus() { return *gpsStatus_; }
-  views::SystemCheck& SystemCheckPage() { return *systemCheck_; }
+  receiver::SystemCheck& SystemCheckPage() { return *systemCheck_; }
   views::DataLog& Log() { return *dataLog_; }
   // Feeds bytes received over `link` to the receive path; the lines logged show within
   // kLogFlushMs.
@@ -103,7 +103,7 @@ class ReceiverSession {
   std::unique_ptr<config::DeviceLineHandler> deviceLines_;
   std::unique_ptr<link::ConnectionManager> connection_;
   std::unique_ptr<views::GpsStatusView> gpsStatus_;
-  std::unique_ptr<views::SystemCheck> systemCheck_;
+  std::unique_ptr<receiver::SystemCheck> systemCheck_;
   std::unique_ptr<views::DataLog> dataLog_;
   link::DeviceMonitor monitor_;
   QSocketNotifier* monitorNotifier_ = nullptr;

@@ -36,6 +36,8 @@ void LineAssembler::CompleteLine() {
     line[buffer_.size() + 2] = '\0';
     std::string_view view(line, buffer_.size() + 2);
     for (LineConsumer* consumer : consumers_) consumer->TakeLine(view);
+  } else {
+    ++tooLong_;
   }
   buffer_.clear();
 }
@@ -49,6 +51,14 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   std::memcpy(intakeBuffer_, line.data(), line.size());
   intakeBuffer_[line.size()] = '\0';
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
+  if (!lastDecoded_) {
+    // The decoder tests the checksum before it rewrites anything, but the buffer may have
+    // been rewritten by a later step: test the line as received.
+    std::memcpy(intakeBuffer_, line.data(), line.size());
+    intakeBuffer_[line.size()] = '\0';
+    if (!VerifyChecksum(intakeBuffer_)) ++checksumFailures_;
+    return;
+  }
   if (!lastHandled_ || handoff_ == nullptr) return;
   if (lastRow_->group == kGroupGnss) handoff_->UpdateGpsStatus(record_);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,11 +53,15 @@ class LineAssembler {
 
   // The line under construction (without CR LF).
   const std::string& Pending() const { return buffer_; }
+  // Lines completed with more than 82 characters (CR LF included), which went to the
+  // log only.
+  uint64_t TooLong() const { return tooLong_; }
 
  private:
   void CompleteLine();
 
   std::string buffer_;
+  uint64_t tooLong_ = 0;
   LineLog* log_ = nullptr;
   std::vector<LineConsumer*> consumers_;
 };
@@ -99,6 +104,9 @@ class SentenceIntake : public LineConsumer {
   // The result of the last line given to AcceptSentence.
   bool LastDecoded() const { return lastDecoded_; }
   bool LastHandled() const { return lastHandled_; }
+  // Lines starting with "$" or "!" that were dropped because their checksum is wrong or
+  // missing.
+  uint64_t ChecksumFailures() const { return checksumFailures_; }
 
   const SentenceRecord& IntakeRecord() const { return record_; }
   DataStores& Stores() { return stores_; }
@@ -112,6 +120,7 @@ class SentenceIntake : public LineConsumer {
   const FormatterRow* lastRow_ = nullptr;  // of the sentence ProcessSentence decoded last
   bool lastDecoded_ = false;
   bool lastHandled_ = false;
+  uint64_t checksumFailures_ = 0;
 };
 
 }  // namespace pelyx

@@ -43,6 +43,15 @@ void ReceiverCore::Reset() {
   Build();
 }
 
+DamageCounts ReceiverCore::Damage() const {
+  DamageCounts damage;
+  damage.checksum = intake_->ChecksumFailures();
+  for (const LineAssembler& lines : lines_) damage.tooLong += lines.TooLong();
+  damage.incomplete = ais_->Incomplete();
+  damage.undecodable = ais_->Undecodable();
+  return damage;
+}
+
 void ReceiverCore::UpdateGpsStatus(const SentenceRecord& record) {
   if (gpsStatus_) gpsStatus_(record);
 }

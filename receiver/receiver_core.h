@@ -28,6 +28,15 @@ namespace pelyx::receiver {
 enum class Link : uint8_t { kSerial, kWifi };
 inline constexpr int kLinkCount = 2;
 
+// What arrived damaged, counted where the receive path drops it.
+struct DamageCounts {
+  uint64_t checksum = 0;     // "$" or "!" sentences whose checksum was wrong or missing
+  uint64_t tooLong = 0;      // lines over 82 characters (CR LF included), either link
+  uint64_t incomplete = 0;   // multi-sentence AIS messages dropped before they completed
+  uint64_t undecodable = 0;  // complete AIS payloads that failed to de-armour or decode
+  bool operator==(const DamageCounts&) const = default;
+};
+
 class ReceiverCore : private IntakeHandoff {
  public:
   // Called after every GNSS sentence the intake processed fully, with the stores
@@ -62,6 +71,8 @@ class ReceiverCore : private IntakeHandoff {
   // The complete AIS messages heard per channel (the system check's counts).
   ais::ReceptionCounters& Reception() { return ais_->Reception(); }
   const ais::ReceptionCounters& Reception() const { return ais_->Reception(); }
+  // The damaged input since construction or Reset().
+  DamageCounts Damage() const;
   // The line under construction on `link` (without CR LF).
   const std::string& PendingLine(Link link) const { return Lines(link).Pending(); }
 

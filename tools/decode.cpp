@@ -7,6 +7,8 @@
 
 #include "tools/ais_json.h"
 #include "tools/store_json.h"
+#include "tools/summary_output.h"
+#include "tools/summary_plot.h"
 
 namespace pelyx::tools {
 
@@ -96,6 +98,33 @@ void DecodeSession::AppendTargetsSummary() {
   out_.EndLine();
 }
 
+void DecodeSession::ProductInfoFollower::TakeLine(std::string_view line) {
+  const config::ProductInfoChange change = config::ParseProductInfoLine(line, info);
+  if (change.n2kStatus) n2kStatus = *change.n2kStatus;
+  if (change.wifiStatus) wifiStatus = *change.wifiStatus;
+}
+
+void DecodeSession::FollowSummary() {
+  if (product_) return;
+  product_ = std::make_unique<ProductInfoFollower>();
+  span_ = std::make_unique<receiver::UtcSpan>(core_);
+  core_.AddLineConsumer(product_.get());
+  core_.AddLineConsumer(span_.get());
+}
+
+receiver::ReceptionSummary DecodeSession::Summary(
+    const std::optional<receiver::GeoPosition>& position) const {
+  receiver::SummaryInput input;
+  input.position = position;
+  if (product_) {
+    input.product = &product_->info;
+    input.nmea2000Status = product_->n2kStatus;
+    input.wifiStatus = product_->wifiStatus;
+  }
+  if (span_) input.minutes = span_->Minutes();
+  return receiver::Summarize(core_, input);
+}
+
 namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
@@ -119,7 +148,9 @@ bool FeedFile(std::FILE* file, DecodeSession& session, JsonWriter& json, std::FI
 
 void Usage(std::FILE* err) {
   std::fputs(
-      "usage: pelyx decode [--stores] [--targets] [--now \"YYYY-MM-DD hh:mm:ss\"] [FILE...]\n",
+      "usage: pelyx decode [--stores] [--targets] [--summary [--position LAT,LON] [--plot "
+      "FILE.svg]]\n"
+      "                    [--now \"YYYY-MM-DD hh:mm:ss\"] [FILE...]\n",
       err);
 }
 
@@ -128,6 +159,9 @@ void Usage(std::FILE* err) {
 int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, std::FILE* err) {
   bool stores = false;
   bool targets = false;
+  bool summary = false;
+  std::optional<receiver::GeoPosition> position;
+  const char* plot = nullptr;
   const char* now = nullptr;
   bool endOfOptions = false;
   size_t first = 0;
@@ -142,6 +176,18 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
       targets = true;
     } else if (arg == "--now" && first + 1 < args.size()) {
       now = args[++first];
+    } else if (arg == "--summary") {
+      summary = true;
+    } else if (arg == "--position" && first + 1 < args.size()) {
+      receiver::GeoPosition p;
+      if (!receiver::ParsePosition(args[++first], p)) {
+        std::fprintf(err, "pelyx decode: --position wants LAT,LON in decimal degrees, not '%s'\n",
+                     args[first]);
+        return 1;
+      }
+      position = p;
+    } else if (arg == "--plot" && first + 1 < args.size()) {
+      plot = args[++first];
     } else {
       std::fprintf(err, "pelyx decode: unknown option '%s'\n", args[first]);
       Usage(err);
@@ -149,6 +195,11 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
     }
   }
   std::span<const char* const> files = args.subspan(first);
+  if ((position || plot != nullptr) && !summary) {
+    std::fputs("pelyx decode: --position and --plot go with --summary\n", err);
+    Usage(err);
+    return 1;
+  }
 
   // The target table stamps stations with the local time; --now fixes it, so that the
   // output of a recording is the same on every run.
@@ -163,6 +214,7 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
 
   JsonWriter json;
   DecodeSession session(json, clock);
+  if (summary) session.FollowSummary();
   auto chunk = std::make_unique<char[]>(kReadChunk);
   int status = 0;
   bool writeFailed = false;
@@ -193,6 +245,16 @@ int RunDecode(std::span<const char* const> args, std::FILE* in, std::FILE* out, 
 
   if (stores) session.AppendStoresSummary();
   if (targets) session.AppendTargetsSummary();
+  if (summary) {
+    const receiver::ReceptionSummary result = session.Summary(position);
+    AppendSummary(json, result);
+    json.EndLine();
+    std::string error;
+    if (plot != nullptr && !WriteSummaryPlot(plot, result, error)) {
+      std::fprintf(err, "pelyx decode: %s\n", error.c_str());
+      status = 1;
+    }
+  }
   if (!json.Flush(out) || std::fflush(out) != 0) writeFailed = true;
   if (writeFailed) {
     std::fputs("pelyx decode: cannot write the output\n", err);

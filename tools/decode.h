@@ -5,14 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "ais/targets.h"
 #include "codec/clock.h"
 #include "codec/intake.h"
 #include "codec/stores.h"
+#include "config/product_info.h"
 #include "receiver/receiver_core.h"
+#include "receiver/reception_summary.h"
 #include "tools/json_writer.h"
 
 namespace pelyx::tools {
@@ -40,6 +45,14 @@ class DecodeSession : private LineLog, private LineConsumer {
   // Appends {"targets": [...]}: the stations heard, in slot order.
   void AppendTargetsSummary();
 
+  // Follows, from now on, what the reception summary needs besides the receive path:
+  // the product information lines of the recording and the UTC times of its GNSS
+  // sentences. Called before the first Feed.
+  void FollowSummary();
+  // The reception summary of what was fed; its minutes are the span of the recording's
+  // own UTC times (none without two of them).
+  receiver::ReceptionSummary Summary(const std::optional<receiver::GeoPosition>& position) const;
+
   uint64_t LinesCompleted() const { return lineNumber_; }
   const DataStores& Stores() const { return core_.Stores(); }
   const ais::TargetTable& Targets() const { return core_.Targets(); }
@@ -54,8 +67,19 @@ class DecodeSession : private LineLog, private LineConsumer {
 
   void CloseLine(bool reachedIntake);
 
+  // The product information lines of the recording, as the receiver's answers are read.
+  class ProductInfoFollower final : public LineConsumer {
+   public:
+    void TakeLine(std::string_view line) override;
+    config::ProductInfo info{};
+    std::string n2kStatus;
+    std::string wifiStatus;
+  };
+
   JsonWriter& out_;
   receiver::ReceiverCore core_;
+  std::unique_ptr<ProductInfoFollower> product_;
+  std::unique_ptr<receiver::UtcSpan> span_;
   uint64_t lineNumber_ = 0;
   bool lineOpen_ = false;
 };

@@ -114,10 +114,13 @@ DeviceSession::DeviceSession(link::PortEnumerator& ports)
     : core_(std::make_unique<receiver::ReceiverCore>(localClock_)),
       info_(std::make_unique<config::ProductInfo>()),
       capture_(std::make_unique<config::StaticCapture>()) {
-  // What the window shows of the product information is not shown here: the change
-  // records are not asked for.
-  lineHandler_ =
-      std::make_unique<config::DeviceLineHandler>(*info_, state_, *capture_, restart_, *this);
+  // Of what the window shows of the product information only the daughter board's
+  // status texts are kept, for the reception check's rows.
+  lineHandler_ = std::make_unique<config::DeviceLineHandler>(
+      *info_, state_, *capture_, restart_, *this, [this](const config::ProductInfoChange& change) {
+        if (change.n2kStatus) n2kStatus_ = *change.n2kStatus;
+        if (change.wifiStatus) wifiStatus_ = *change.wifiStatus;
+      });
   core_->AddLineConsumer(lineHandler_.get());
   core_->AddLineConsumer(&answers_);
   serial_.OnRxChar = [this](link::TThreadComm& sender, uint32_t count) {
@@ -295,6 +298,26 @@ bool DeviceSession::Connect(const LinkTarget& target) {
     return false;
   }
   return CompleteProductInfo();
+}
+
+bool DeviceSession::Listen(milliseconds duration) {
+  if (!IsConnected()) {
+    Fail("not connected to the receiver");
+    return false;
+  }
+  const Clock::time_point end = Clock::now() + duration;
+  const bool listened = RunUntil(
+      [&] {
+        if (!IsConnected()) {
+          const bool bridge = manager_->Settings().link == link::kWiFiLink;
+          Fail(bridge ? "the Wi-Fi bridge at " + LinkText() + " closed the connection"
+                      : "the connection to " + LinkText() + " ended while listening");
+          return false;
+        }
+        return Clock::now() >= end;
+      },
+      duration + kTimer1Period, "");
+  return listened && error_.empty();
 }
 
 void DeviceSession::SelectTargetPort(const std::string& port) {

@@ -96,12 +96,22 @@ class DeviceSession final : public link::UserPrompt,
   // ends (replacing a file there). True when written completely.
   bool SaveReport(const std::string& path);
 
+  // Listens on the connection that stands for `duration`, running the timers as the
+  // window does; true when it still stands at the end. False (with Error()) when the
+  // port hung up, the bridge closed or the connection otherwise ended meanwhile.
+  bool Listen(std::chrono::milliseconds duration);
+
   // Ends the connection; nothing when none.
   void Close();
 
   // The current attempt's connection is up and the receiver identified.
   bool IsConnected() const;
   const config::ProductInfo& Info() const { return *info_; }
+  // The receive path of the connection: stores, stations, counters, damage.
+  const receiver::ReceiverCore& Core() const { return *core_; }
+  // The NMEA 2000 and Wi-Fi status texts the receiver last reported (empty: none).
+  const std::string& Nmea2000Status() const { return n2kStatus_; }
+  const std::string& WifiStatus() const { return wifiStatus_; }
   // The first failure's text (a message box, an exception, a deadline); empty while
   // nothing failed.
   const std::string& Error() const { return error_; }
@@ -217,6 +227,8 @@ class DeviceSession final : public link::UserPrompt,
   int identifications_ = 0;  // times the connection display turned to connected
 
   std::string error_;
+  std::string n2kStatus_;
+  std::string wifiStatus_;
   std::vector<std::string> warnings_;
   std::string lastCommand_;
   link::ReceivedBytes receivedTap_;

@@ -1,5 +1,6 @@
 #include "tools/json_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -48,6 +49,26 @@ void AppendJsonFloat(std::string& out, float value) {
   char text[32];
   auto result = std::to_chars(text, text + sizeof text, value);
   out.append(text, result.ptr);
+}
+
+void AppendJsonDecimal(std::string& out, double value, int decimals) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc{}) {
+    out += "null";
+    return;
+  }
+  char* end = result.ptr;
+  if (std::find(text, end, '.') != end) {
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+  }
+  std::string_view digits(text, static_cast<size_t>(end - text));
+  out += digits == "-0" ? std::string_view("0") : digits;
 }
 
 void AppendJsonInt(std::string& out, int64_t value) {

@@ -23,6 +23,9 @@ void AppendJsonString(std::string& out, std::string_view text);
 void AppendJsonFloat(std::string& out, float value);
 
 void AppendJsonInt(std::string& out, int64_t value);
+// Appends `value` rounded to `decimals` places, without trailing zeros ("12.5", "3");
+// null when not finite.
+void AppendJsonDecimal(std::string& out, double value, int decimals);
 void AppendJsonUint(std::string& out, uint64_t value);
 
 // Builds JSON values into a buffer, placing the commas itself. The caller keeps the
@@ -78,6 +81,10 @@ class JsonWriter {
   void Float(float value) {
     Separate();
     AppendJsonFloat(buffer_, value);
+  }
+  void Decimal(double value, int decimals) {
+    Separate();
+    AppendJsonDecimal(buffer_, value, decimals);
   }
   void Bool(bool value) {
     Separate();

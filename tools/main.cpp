@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "link/ports.h"
+#include "tools/check_command.h"
 #include "tools/decode.h"
 #include "tools/device_commands.h"
 
@@ -39,6 +40,11 @@ int SetBaud(std::span<const char* const> args) {
   return pelyx::tools::RunSetBaud(args, ports, stdout, stderr);
 }
 
+int Check(std::span<const char* const> args) {
+  pelyx::link::SysfsPortEnumerator ports;
+  return pelyx::tools::RunCheck(args, ports, stdout, stderr);
+}
+
 int Report(std::span<const char* const> args) {
   pelyx::link::SysfsPortEnumerator ports;
   return pelyx::tools::RunReportCommand(args, ports, stdout, stderr);
@@ -52,10 +58,14 @@ constexpr char kLinkHelp[] =
 
 // clang-format off
 constexpr Command kCommands[] = {
-    {"decode", "[--stores] [--targets] [--now \"YYYY-MM-DD hh:mm:ss\"] [FILE...]",
+    {"decode", "[--stores] [--targets] [--summary [--position LAT,LON] [--plot FILE.svg]] [--now \"YYYY-MM-DD hh:mm:ss\"] [FILE...]",
      "Decodes recorded receiver output (standard input without FILE) into JSON Lines.\n"
      "  --stores         then the data stores and the reception counts\n"
      "  --targets        then the table of heard stations\n"
+     "  --summary        last, the reception summary {\"summary\": {...}}; its rates are per\n"
+     "                   minute of the recording's own GNSS times (null without them)\n"
+     "  --position LAT,LON  the own position in decimal degrees (wins over the recorded fix)\n"
+     "  --plot FILE.svg  the summary as a polar chart of ranges and stations\n"
      "  --now TIME       the local time the stations are stamped with\n",
      Decode},
     {"ports", "[--json]",
@@ -71,6 +81,17 @@ constexpr Command kCommands[] = {
      "  --in RATE        NMEA IN: 38400, 9600 or 4800\n"
      "  --out RATE       NMEA OUT: 38400, 9600 or 4800\n",
      SetBaud},
+    {"check", "(--port DEVICE | --auto | --tcp HOST:PORT) [--seconds N] [--position LAT,LON] [--json] [--plot FILE.svg]",
+     "Connects, identifies the receiver, listens and prints the reception summary: the system\n"
+     "check, messages per channel and type, damaged input, the stations heard with their\n"
+     "distances and bearings, the farthest station per 10-degree sector.\n"
+     "Exit status 0 when every check passes, 3 when one fails (named on standard error),\n"
+     "1 when the link fails, 2 for refused arguments.\n"
+     "  --seconds N      listen N seconds from the identification (60 without it)\n"
+     "  --position LAT,LON  the own position in decimal degrees (wins over the receiver's fix)\n"
+     "  --json           one JSON line {\"summary\": {...}}\n"
+     "  --plot FILE.svg  the summary as a polar chart of ranges and stations\n",
+     Check},
     {"report", "(--port DEVICE | --auto | --tcp HOST:PORT) -o FILE",
      "Writes the configuration report to FILE.\n"
      "  -o FILE          the report file (replaced)\n",
@@ -86,7 +107,7 @@ void CommandUsage(const Command& command, std::FILE* to) {
   std::fprintf(to, "usage: pelyx %s %s\n\n%s", command.name, command.arguments, command.help);
   if (IsLinkCommand(command)) std::fputs(kLinkHelp, to);
   if (std::string_view(command.arguments).find("[--json]") != std::string_view::npos &&
-      IsLinkCommand(command)) {
+      IsLinkCommand(command) && std::string_view(command.name) != "check") {
     std::fputs("  --json           one JSON line {\"productInfo\": {...}}\n", to);
   }
   if (std::string_view(command.arguments).find("--show-password") != std::string_view::npos) {

@@ -1,4 +1,4 @@
-#include "views/system_check.h"
+#include "receiver/system_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace pelyx::views {
+namespace pelyx::receiver {
 namespace {
 
 class RecordingHost : public SystemCheckHost {
@@ -184,4 +184,4 @@ TEST_F(SystemCheckTest, TicksWhileTheResetWaitsGoOn) {
 }
 
 }  // namespace
-}  // namespace pelyx::views
+}  // namespace pelyx::receiver

@@ -11,7 +11,7 @@
 #include "codec/stores.h"
 #include "config/product_info.h"
 
-namespace pelyx::views {
+namespace pelyx::receiver {
 
 // The rows of the panel, in the order of the page.
 enum SystemCheckRow : int {
@@ -40,6 +40,18 @@ struct SystemCheckTexts {
   std::string receivedB = "0";                  // lblValRxCntB
   std::array<int, kSystemCheckRows> images{};   // kImageCross or kImageCheck per row
 };
+
+// Whether `row` passes: the firmware version and the serial number were reported, the
+// Wi-Fi and NMEA 2000 status lines were reported, the GNSS receiver has a fix, at least
+// one complete message was heard on either channel. The page and `pelyx check` both
+// judge by it.
+[[nodiscard]] bool RowPasses(int row, const config::ProductInfo& product, const GnssStore& gnss,
+                             const ais::ReceptionCounters& counters);
+
+// The texts and row images a tick shows for this state.
+[[nodiscard]] SystemCheckTexts EvaluateSystemCheck(const config::ProductInfo& product,
+                                                   const GnssStore& gnss,
+                                                   const ais::ReceptionCounters& counters);
 
 // What the page asks of the window and of the device configuration.
 class SystemCheckHost {
@@ -96,4 +108,4 @@ class SystemCheck {
   bool resetPending_ = false;
 };
 
-}  // namespace pelyx::views
+}  // namespace pelyx::receiver
