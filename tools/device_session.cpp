@@ -426,18 +426,6 @@ bool DeviceSession::AwaitReconnection(int identifiedBefore) {
       "timed out: the receiver did not identify itself again after its restart");
 }
 
-bool DeviceSession::Watch(milliseconds span) {
-  if (!error_.empty()) return false;
-  RunUntil([this] { return !IsConnected(); }, span, "");
-  if (error_.empty() && !IsConnected()) {
-    // A hung-up port has said so already; a bridge that closes says nothing.
-    Fail(manager_->Settings().link == link::kWiFiLink
-             ? "the Wi-Fi bridge at " + LinkText() + " closed the connection"
-             : "the connection to " + LinkText() + " ended");
-  }
-  return error_.empty();
-}
-
 bool DeviceSession::SaveReport(const std::string& path) {
   if (!IsConnected()) {
     Fail("not connected to the receiver");

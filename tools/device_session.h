@@ -121,14 +121,8 @@ class DeviceSession final : public link::UserPrompt,
   // The last line written to the receiver, CR LF included.
   const std::string& LastCommand() const { return lastCommand_; }
 
-  // ---- Watching the receiver ----
-  // The receive path: the stores, the stations heard, the reception counters.
-  const receiver::ReceiverCore& Core() const { return *core_; }
   // Every byte received over either link, as it came, before the line assembly.
   void SetReceivedBytesTap(link::ReceivedBytes tap) { receivedTap_ = std::move(tap); }
-  // Runs the event loop and the timers for `span` while connected. False (with Error()
-  // set) once the connection has ended: a port that hung up, a bridge that closed.
-  bool Watch(std::chrono::milliseconds span);
 
   // ---- link::UserPrompt: the connection manager's boxes ----
   link::PromptAnswer Message(std::string_view text, std::string_view caption,
