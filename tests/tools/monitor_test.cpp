@@ -293,6 +293,24 @@ TEST(PelyxMonitor, TheScreenShowsTheSummaryScrollsFollowsTheSizeAndQuitsWithQ) {
   EXPECT_EQ(screen.find("MMSI"), std::string::npos) << screen;
 }
 
+TEST(PelyxMonitor, CtrlCEndsTheScreenWithStatus0) {
+  if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  ServedReceiver served(Receiver());
+  ASSERT_TRUE(served.opened());
+  Tmux tmux(80, 24, MonitorCommand({"--tcp", served.TcpAddress()}));
+  ASSERT_TRUE(tmux.Started());
+  std::string screen;
+  ASSERT_TRUE(tmux.WaitForScreen(
+      [](const std::string& s) { return s.find("Channels  A") != std::string::npos; }, screen))
+      << screen;
+  ASSERT_TRUE(tmux.Keys("C-c"));
+  ASSERT_TRUE(tmux.WaitForScreen(
+      [](const std::string& s) { return s.find("EXIT=") != std::string::npos; }, screen))
+      << screen;
+  EXPECT_NE(screen.find("EXIT=0"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Channels"), std::string::npos) << screen;
+}
+
 TEST(PelyxMonitor, APortThatHangsUpRestoresTheTerminalAndEndsWithOneLine) {
   if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
   sim::ReceiverConfig config = Receiver();
