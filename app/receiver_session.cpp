@@ -171,8 +171,8 @@ class ReceiverSession::Adapters final : public config::ConfigPrompt,
     form_.lblValRxCntA->setText(FromUtf8(texts.receivedA));
     form_.lblValRxCntB->setText(FromUtf8(texts.receivedB));
     QLabel* const images[receiver::kSystemCheckRows] = {form_.ImageChkFwVer, form_.ImageChkProdSN,
-                                                     form_.ImageChkWiFi,  form_.ImageChkNMEA2K,
-                                                     form_.ImageChkGps,   form_.ImageChkRx};
+                                                        form_.ImageChkWiFi,  form_.ImageChkNMEA2K,
+                                                        form_.ImageChkGps,   form_.ImageChkRx};
     for (int row = 0; row < receiver::kSystemCheckRows; ++row) {
       images[row]->setPixmap(form_.ImageListSysChk.Picture(texts.images[row]));
     }

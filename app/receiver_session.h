@@ -21,9 +21,9 @@
 #include "link/device_monitor.h"
 #include "link/ports.h"
 #include "receiver/receiver_core.h"
+#include "receiver/system_check.h"
 #include "views/data_log.h"
 #include "views/gps_status.h"
-#include "receiver/system_check.h"
 
 class QSocketNotifier;
 class QTimer;

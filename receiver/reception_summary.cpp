@@ -204,16 +204,21 @@ void UtcSpan::TakeLine(std::string_view /*line*/) {
   constexpr int kLongestStep = 6 * 3600 * 100;
   const int now =
       ((gnss.utcHour * 60 + gnss.utcMinute) * 60 + gnss.utcSecond) * 100 + gnss.utcHundredths;
-  if (last_ >= 0 && now != last_) {
-    int step = now - last_;
-    if (step < 0) step += kDay;  // past midnight
-    // A step back (a late or stale time) or a long gap adds nothing.
-    if (step <= kLongestStep) {
-      total_ += step;
-      moved_ = true;
-    }
+  if (last_ < 0) {
+    last_ = now;
+    return;
   }
-  last_ = now;
+  int step = now - last_;
+  if (step < 0) step += kDay;  // past midnight
+  if (step == 0) return;
+  if (step <= kLongestStep) {
+    total_ += step;
+    moved_ = true;
+    last_ = now;
+  } else if (step < kDay - kLongestStep) {
+    last_ = now;  // a gap in the recording: it goes on from here
+  }
+  // Otherwise a late or stale time, a little before the last one: nothing changes.
 }
 
 std::optional<double> UtcSpan::Minutes() const {

@@ -123,8 +123,9 @@ struct SummaryInput {
 [[nodiscard]] ReceptionSummary Summarize(const ReceiverCore& core, const SummaryInput& input);
 
 // The span of the UTC times in the GNSS sentences a receive path has taken, for the rate
-// of a recording: add it to the core as a line consumer. Times that go back are taken as
-// a new day.
+// of a recording: add it to the core as a line consumer. Steps forward of up to six hours
+// add up (across midnight too); a time up to six hours before the last one (late or
+// stale) is passed over; a longer gap starts a new stretch without adding to the span.
 class UtcSpan final : public LineConsumer {
  public:
   explicit UtcSpan(const ReceiverCore& core) : core_(core) {}

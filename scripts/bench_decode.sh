@@ -58,6 +58,8 @@ for corpus in bench_mixed bench_ais; do
     "$(best_seconds "$build/tools/pelyx" decode --stores "$file")"
   report "pelyx decode --targets > /dev/null" "$n" \
     "$(best_seconds "$build/tools/pelyx" decode --targets "$file")"
+  report "pelyx decode --summary > /dev/null" "$n" \
+    "$(best_seconds "$build/tools/pelyx" decode --summary "$file")"
   if command -v gpsdecode >/dev/null; then
     # gpsdecode complains on stderr about fragments the corpus cut; those lines are skipped.
     report "gpsdecode < corpus > /dev/null" "$n" \
