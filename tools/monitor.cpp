@@ -103,24 +103,19 @@ std::string LinkName(const LinkTarget& target) {
   return "";
 }
 
-// The full-screen view: ncurses from Start until the object goes.
+// The full-screen view: ncurses while the object lives.
 class Screen {
  public:
-  Screen() {
-    initscr();
-    cbreak();  // keys at once; Ctrl+C still interrupts
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    nodelay(stdscr, TRUE);
-    curs_set(0);
-    if (has_colors()) {
-      start_color();
-      use_default_colors();
-      init_pair(1, COLOR_RED, -1);
-    }
+  // Nothing when the terminal cannot be driven (an unknown TERM): plain lines then.
+  static std::unique_ptr<Screen> Open(std::FILE* out) {
+    SCREEN* screen = newterm(nullptr, out, stdin);
+    if (screen == nullptr) return nullptr;
+    return std::unique_ptr<Screen>(new Screen(screen));
   }
-  ~Screen() { endwin(); }
+  ~Screen() {
+    endwin();
+    delscreen(screen_);
+  }
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
@@ -190,6 +185,22 @@ class Screen {
   }
 
  private:
+  explicit Screen(SCREEN* screen) : screen_(screen) {
+    set_term(screen_);
+    cbreak();  // keys at once; Ctrl+C still interrupts
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    nodelay(stdscr, TRUE);
+    curs_set(0);
+    if (has_colors()) {
+      start_color();
+      use_default_colors();
+      init_pair(1, COLOR_RED, -1);
+    }
+  }
+
+  SCREEN* screen_;
   int scroll_ = 0;
   int maxScroll_ = 0;
   int stationRows_ = 0;
@@ -215,9 +226,6 @@ int RunMonitor(std::span<const char* const> args, link::PortEnumerator& ports, s
     std::fprintf(err, "pelyx monitor: %s\n", error.c_str());
     return kRefused;
   }
-  stopRequested = 0;
-  InstallStopHandlers();
-
   // The share listens before the receiver is connected: a port in use fails at once.
   std::unique_ptr<link::LineShare> share;
   if (options.share) {
@@ -238,6 +246,10 @@ int RunMonitor(std::span<const char* const> args, link::PortEnumerator& ports, s
     return kFailed;
   }
 
+  // From here on q, Ctrl+C and the end of the terminal end the monitor in order; before,
+  // Ctrl+C ends the program as in the other commands.
+  stopRequested = 0;
+  InstallStopHandlers();
   MonitorStatus status;
   status.link = LinkName(*options.link);
   status.receiver =
@@ -259,7 +271,7 @@ int RunMonitor(std::span<const char* const> args, link::PortEnumerator& ports, s
   };
 
   std::unique_ptr<Screen> screen;
-  if (::isatty(::fileno(out)) == 1) screen = std::make_unique<Screen>();
+  if (::isatty(::fileno(out)) == 1) screen = Screen::Open(out);
   Clock::time_point nextRefresh = Clock::now();
   bool linkEnded = false;
   while (stopRequested == 0) {

@@ -311,6 +311,26 @@ TEST(PelyxMonitor, CtrlCEndsTheScreenWithStatus0) {
   EXPECT_EQ(screen.find("Channels"), std::string::npos) << screen;
 }
 
+TEST(PelyxMonitor, ATerminalItCannotDriveGetsPlainLines) {
+  if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
+  ServedReceiver served(Receiver());
+  ASSERT_TRUE(served.opened());
+  Tmux tmux(120, 24, "TERM=no-such-terminal " + MonitorCommand({"--port", served.PtyPath()}));
+  ASSERT_TRUE(tmux.Started());
+  std::string screen;
+  EXPECT_TRUE(tmux.WaitForScreen(
+      [](const std::string& s) {
+        return std::regex_search(
+            s, std::regex(R"((^|\n)\d\d:\d\d:\d\d A \d+ .* stations \d+ damaged)"));
+      },
+      screen))
+      << screen;
+  ASSERT_TRUE(tmux.Keys("C-c"));
+  EXPECT_TRUE(tmux.WaitForScreen(
+      [](const std::string& s) { return s.find("EXIT=0") != std::string::npos; }, screen))
+      << screen;
+}
+
 TEST(PelyxMonitor, APortThatHangsUpRestoresTheTerminalAndEndsWithOneLine) {
   if (!Tmux::Available()) GTEST_SKIP() << "tmux is not installed";
   sim::ReceiverConfig config = Receiver();
