@@ -161,14 +161,12 @@ void DeviceSession::AnswerCounter::TakeLine(std::string_view line) {
 
 void DeviceSession::OnSerialData(link::TThreadComm& sender, uint32_t count) {
   link::ReadAnnounced(sender, count, [this](const char* bytes, size_t n) {
-    if (receivedTap_) receivedTap_(bytes, n);
     core_->Receive(receiver::Link::kSerial, bytes, n);
   });
 }
 
 void DeviceSession::OnTcpData(link::TTCPIPClientThread& client) {
   link::ReadNotified(client, [this](const char* bytes, size_t n) {
-    if (receivedTap_) receivedTap_(bytes, n);
     core_->Receive(receiver::Link::kWifi, bytes, n);
   });
 }

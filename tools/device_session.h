@@ -30,7 +30,6 @@
 #include "link/connection_manager.h"
 #include "link/ports.h"
 #include "link/prompt.h"
-#include "link/receive.h"
 #include "link/ui_dispatcher.h"
 #include "receiver/receiver_core.h"
 
@@ -122,7 +121,7 @@ class DeviceSession final : public link::UserPrompt,
   const std::string& LastCommand() const { return lastCommand_; }
 
   // Every byte received over either link, as it came, before the line assembly.
-  void SetReceivedBytesTap(link::ReceivedBytes tap) { receivedTap_ = std::move(tap); }
+  void SetByteTap(receiver::ReceiverCore::ByteTap tap) { core_->SetByteTap(std::move(tap)); }
 
   // ---- link::UserPrompt: the connection manager's boxes ----
   link::PromptAnswer Message(std::string_view text, std::string_view caption,
@@ -225,7 +224,6 @@ class DeviceSession final : public link::UserPrompt,
   std::string wifiStatus_;
   std::vector<std::string> warnings_;
   std::string lastCommand_;
-  link::ReceivedBytes receivedTap_;
   // From the baud-rate command until the connection after the restart: the receiver's
   // device may go away meanwhile.
   bool restartExpected_ = false;

@@ -237,7 +237,7 @@ int RunMonitor(std::span<const char* const> args, link::PortEnumerator& ports, s
   }
   DeviceSession session(ports);
   if (share) {
-    session.SetReceivedBytesTap([&share](const char* bytes, size_t n) { share->Feed(bytes, n); });
+    session.SetByteTap([&share](receiver::Link, std::string_view bytes) { share->Feed(bytes); });
   }
   // The counts cover everything the link delivered, from its opening.
   const Clock::time_point started = Clock::now();
