@@ -77,8 +77,26 @@ bool ProductInfoChange::Any() const {
          wifiPasswordShown || wifiPasswordMask || restartAnnounced;
 }
 
+namespace {
+
+// Whether a marker that ends with '=' ends at one of the '=' of the line.
+bool HoldsMarkerEndingInEquals(std::string_view line) {
+  for (size_t eq = line.find('='); eq != npos; eq = line.find('=', eq + 1)) {
+    const std::string_view head = line.substr(0, eq + 1);
+    for (const ProductInfoMarker& marker : kProductInfoMarkers) {
+      if (head.ends_with(marker.text)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 ProductInfoChange ParseProductInfoLine(std::string_view line, ProductInfo& info) {
   ProductInfoChange change;
+  // Every marker holds the text prefix or ends with '=': the lines of the GNSS and AIS
+  // traffic, nearly all, hold no marker and are passed over at once.
+  if (line.find(kTextPrefix) == npos && !HoldsMarkerEndingInEquals(line)) return change;
   size_t at = npos;
   const auto found = [&](std::string_view marker) {
     at = line.find(marker);

@@ -131,6 +131,24 @@ TEST(CheckCommand, AReceiverThatHearsNoStationFailsTheChannelChecks) {
   fs::remove(plot);
 }
 
+TEST(CheckCommand, DamagedLinesOverTheLinkAreCounted) {
+  sim::ReceiverConfig config = sim::DefaultReceiverConfig();
+  config.faults.garbageEvery = 300;
+  config.faults.longLineEvery = 300;
+  config.faults.badChecksumEvery = 300;
+  Served served(config);
+  ASSERT_TRUE(served.opened());
+  const RunResult r = RunPelyx(Args(served.PortArgs(), {"--seconds", "3", "--json"}));
+  ASSERT_TRUE(r.status == 0 || r.status == 3) << r.status << " " << r.err;
+  JsonValue value;
+  std::string error;
+  ASSERT_TRUE(JsonReader::Parse(r.out, value, error)) << error;
+  const JsonValue* damaged = value.Find("summary")->Find("damaged");
+  ASSERT_NE(damaged, nullptr);
+  EXPECT_GT(damaged->Find("checksum")->Number(), 0);
+  EXPECT_GT(damaged->Find("tooLong")->Number(), 0);
+}
+
 TEST(CheckCommand, ALinkThatEndsWhileListeningFailsWithOneLine) {
   sim::ReceiverConfig config = sim::DefaultReceiverConfig();
   config.faults.closeAfter = 3000;

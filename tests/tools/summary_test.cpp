@@ -156,6 +156,8 @@ TEST(DecodeSummary, TheLastLineSummarisesAComposedRecording) {
   // No product information in the recording: those rows fail; the fix passes.
   EXPECT_FALSE(s.Find("check")->Find("firmwareVersion")->Find("passes")->boolean);
   EXPECT_TRUE(s.Find("check")->Find("gpsFix")->Find("passes")->boolean);
+  EXPECT_EQ(s.Find("check")->Keys(), (std::vector<std::string>{"firmwareVersion", "serialNumber",
+                                                               "gpsFix", "channelA", "channelB"}));
 
   EXPECT_EQ(Num(s.Find("stationCount")), std::size(kScene));
   const JsonValue* stations = s.Find("stations");
@@ -194,6 +196,38 @@ TEST(DecodeSummary, TheLastLineSummarisesAComposedRecording) {
   EXPECT_EQ(Num(farthest->Find("mmsi")), 5120004);
   EXPECT_NEAR(Num(farthest->Find("distanceNm")), 40, 0.01);
   EXPECT_NEAR(Num(farthest->Find("bearingDeg")), 125, 0.05);
+}
+
+TEST(DecodeSummary, TheRecordedProductInformationFillsTheCheckRows) {
+  const std::string answer =
+      "$PTSK,R,TXT,FIRMWARE=3.2.07*00\r\n$PTSK,R,TXT,SERIAL NO.=PX-9*00\r\n"
+      "$PTSK,R,TXT,DAUGHTER BOARD=1*00\r\n$PTSK,R,TXT,N2K: BUS OK*00\r\n";
+  Scratch scratch;
+  const std::string file = scratch.Write("answer.nmea", answer + SceneRecording());
+  const RunResult r = RunPelyx({"decode", "--summary", file});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const JsonValue summary = SummaryOf(r);
+  const JsonValue* check = summary.Find("check");
+  ASSERT_NE(check, nullptr);
+  struct Row {
+    const char* name;
+    const char* value;
+    bool passes;
+  };
+  const Row rows[] = {{"firmwareVersion", "3.2.07", true},
+                      {"serialNumber", "PX-9", true},
+                      {"gpsFix", "Fixed", true},
+                      {"nmea2000", "BUS OK", true},
+                      {"wifi", "", false},
+                      {"channelA", "2", true},
+                      {"channelB", "2", true}};
+  ASSERT_EQ(check->members.size(), std::size(rows));
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(check->members[i].first, rows[i].name);
+    EXPECT_EQ(check->members[i].second.Find("value")->text, rows[i].value);
+    EXPECT_EQ(check->members[i].second.Find("passes")->boolean, rows[i].passes);
+  }
 }
 
 TEST(DecodeSummary, GarbageAndAnUnknownPositionStillGiveASummary) {
