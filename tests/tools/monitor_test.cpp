@@ -217,7 +217,7 @@ TEST(PelyxMonitor, TheScreenShowsTheSummaryScrollsFollowsTheSizeAndQuitsWithQ) {
   ServedReceiver served(Receiver());
   ASSERT_TRUE(served.opened());
   // Short enough that the six stations of the simulated sea do not all fit.
-  Tmux tmux(100, 16, MonitorCommand({"--port", served.PtyPath(), "--position", "54.37,10.19"}));
+  Tmux tmux(100, 15, MonitorCommand({"--port", served.PtyPath(), "--position", "54.37,10.19"}));
   ASSERT_TRUE(tmux.Started());
 
   std::string screen;
@@ -230,6 +230,13 @@ TEST(PelyxMonitor, TheScreenShowsTheSummaryScrollsFollowsTheSizeAndQuitsWithQ) {
                             "Damaged   checksum 0", "Sectors", "(argument)", "MMSI", "q quits"}) {
     EXPECT_NE(screen.find(shown), std::string::npos) << shown << " in\n" << screen;
   }
+  // One row per station shown, each a station of the simulated sea.
+  int shownStations = 0;
+  for (const char* mmsi :
+       {"219000431", "211004560", "002190100", "211555230", "244670910", "992191234"}) {
+    if (screen.find(std::string("\n") + mmsi + "  ") != std::string::npos) ++shownStations;
+  }
+  EXPECT_EQ(shownStations, at.last - at.first + 1) << screen;
   EXPECT_EQ(at.first, 1);
   ASSERT_LE(at.last + 2, at.total) << "the list must overflow for this test:\n" << screen;
 
