@@ -14,6 +14,7 @@
 
 #include "link/line_share.h"
 #include "receiver/reception_summary.h"
+#include "tools/command_options.h"
 #include "tools/device_session.h"
 #include "tools/monitor_view.h"
 
@@ -45,43 +46,22 @@ struct MonitorOptions {
 bool ParseMonitorOptions(std::span<const char* const> args, MonitorOptions& options,
                          std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
+    OptionRead read = ReadLinkOption(args, i, options.link, error);
+    if (read == OptionRead::kOther) read = ReadPositionOption(args, i, options.position, error);
+    if (read == OptionRead::kRefused) return false;
+    if (read == OptionRead::kRead) continue;
     const std::string_view arg = args[i];
-    std::string_view text;
-    const bool takesValue =
-        arg == "--port" || arg == "--tcp" || arg == "--position" || arg == "--share";
-    if (takesValue) {
-      if (i + 1 >= args.size()) {
-        error = std::string(arg) + ": a value is needed";
-        return false;
-      }
-      text = args[++i];
-    }
-    if (arg == "--port" || arg == "--tcp" || arg == "--auto") {
-      if (options.link) {
-        error = "give one of --port, --auto and --tcp, once";
-        return false;
-      }
-      const LinkTarget::Kind kind = arg == "--port"  ? LinkTarget::Kind::kPort
-                                    : arg == "--tcp" ? LinkTarget::Kind::kTcp
-                                                     : LinkTarget::Kind::kAuto;
-      LinkTarget target;
-      if (!ParseLinkTarget(kind, text, target, error)) return false;
-      options.link = target;
-    } else if (arg == "--position") {
-      receiver::GeoPosition position;
-      if (!receiver::ParsePosition(text, position)) {
-        error = "--position: expected LAT,LON in decimal degrees, got '" + std::string(text) + "'";
-        return false;
-      }
-      options.position = position;
-    } else if (arg == "--share") {
-      link::ShareAddress where;
-      if (!link::ParseShareAddress(text, where, error)) return false;
-      options.share = where;
-    } else {
+    if (arg != "--share") {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
     }
+    if (i + 1 >= args.size()) {
+      error = "--share: a value is needed";
+      return false;
+    }
+    link::ShareAddress where;
+    if (!link::ParseShareAddress(args[++i], where, error)) return false;
+    options.share = where;
   }
   if (!options.link) {
     error = "give one of --port DEVICE, --auto and --tcp HOST:PORT";

@@ -449,7 +449,7 @@ TEST(PelyxMonitor, RefusedArgumentsAndAPortInUseFailAtOnce) {
       {{}, 2, "pelyx monitor: give one of --port DEVICE, --auto and --tcp HOST:PORT\n"},
       {{"--tcp", "127.0.0.1:1", "--position", "95,10"},
        2,
-       "pelyx monitor: --position: expected LAT,LON in decimal degrees, got '95,10'\n"},
+       "pelyx monitor: --position: LAT,LON in decimal degrees is needed, not '95,10'\n"},
       {{"--tcp", "127.0.0.1:1", "--share", "host:10110"},
        2,
        "pelyx monitor: --share: the address must be a dotted-decimal IPv4 address: 'host'\n"},
