@@ -145,6 +145,22 @@ TEST(LineShare, EveryClientGetsEveryLineExactlyAsReceivedInOrder) {
   }
 }
 
+TEST(LineShare, AStreamWithoutLineEndsIsServedInPiecesOfTheLongestLine) {
+  LineShareOptions options;
+  options.maxLineBytes = 16;
+  LineShare share(options);
+  StartShare(share);
+  Fd client = Connect(share.Port());
+  ASSERT_TRUE(WaitFor([&] { return share.ClientCount() == 1; }));
+  const std::string noise(40, '#');
+  share.Feed(noise);
+  // Two whole pieces go out; the rest waits for its line end.
+  EXPECT_EQ(LoopbackServer::Read(client, 32, kWaitMs), noise.substr(0, 32));
+  EXPECT_EQ(share.PublishedLines(), 2u);
+  share.Feed("\r\n");
+  EXPECT_EQ(LoopbackServer::Read(client, 10, kWaitMs), noise.substr(32) + "\r\n");
+}
+
 TEST(LineShare, AClientThatNeverReadsHoldsBackNobodyAndItsDropsAreCounted) {
   LineShareOptions options;
   options.maxQueuedLines = 64;
