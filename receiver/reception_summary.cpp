@@ -134,8 +134,9 @@ ReceptionSummary Summarize(const ReceiverCore& core, const SummaryInput& input) 
   const ais::ReceptionCounters& counters = core.Reception();
   for (auto [channel, count] : {std::pair{'A', counters.channelA}, {'B', counters.channelB}}) {
     ChannelCount c{channel, static_cast<uint64_t>(std::max<int32_t>(count, 0)), std::nullopt};
-    if (input.minutes && *input.minutes > 0)
+    if (input.minutes && *input.minutes > 0) {
       c.perMinute = static_cast<double>(c.messages) / *input.minutes;
+    }
     s.channels.push_back(c);
   }
   const ais::AisDecoder& decoder = core.Ais();
