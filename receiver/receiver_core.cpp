@@ -24,6 +24,7 @@ void ReceiverCore::Build() {
 }
 
 void ReceiverCore::Receive(Link link, const char* bytes, size_t count) {
+  if (byteTap_) byteTap_(link, std::string_view(bytes, count));
   Lines(link).Feed(bytes, count);
 }
 

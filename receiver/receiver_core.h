@@ -42,6 +42,9 @@ class ReceiverCore : private IntakeHandoff {
   // Called after every GNSS sentence the intake processed fully, with the stores
   // already updated: the GPS status refreshes from it.
   using GpsStatusHook = std::function<void(const SentenceRecord& record)>;
+  // Told every piece of received bytes as it came, before the line assembly (a program
+  // that passes the receiver's output on unchanged).
+  using ByteTap = std::function<void(Link link, std::string_view bytes)>;
 
   // `clock` stamps the stations the target table hears; it must outlive the core.
   explicit ReceiverCore(Clock& clock);
@@ -59,6 +62,7 @@ class ReceiverCore : private IntakeHandoff {
   // and the consumers added before it; the intake's result for the line is ready then.
   void AddLineConsumer(LineConsumer* consumer);
   void SetGpsStatusHook(GpsStatusHook hook) { gpsStatus_ = std::move(hook); }
+  void SetByteTap(ByteTap tap) { byteTap_ = std::move(tap); }
 
   DataStores& Stores() { return *stores_; }
   const DataStores& Stores() const { return *stores_; }
@@ -97,6 +101,7 @@ class ReceiverCore : private IntakeHandoff {
   LineLog* log_ = nullptr;
   std::vector<LineConsumer*> consumers_;
   GpsStatusHook gpsStatus_;
+  ByteTap byteTap_;
 };
 
 }  // namespace pelyx::receiver

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev clang qt6-base-dev
           qt6-translations-l10n
-          libclang-rt-14-dev python3 clang-format git ccache chromium)
+          libclang-rt-14-dev python3 clang-format git ccache chromium libncurses-dev pkgconf tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

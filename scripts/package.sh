@@ -37,7 +37,7 @@ if ! dpkg --print-foreign-architectures | grep -qx arm64; then
 fi
 packages=(crossbuild-essential-arm64 qemu-user-static binfmt-support lintian
           desktop-file-utils appstream ccache qt6-base-dev-tools
-          qt6-base-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64)
+          qt6-base-dev:arm64 libgtest-dev:arm64 libgmock-dev:arm64 libncurses-dev:arm64)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -128,13 +128,17 @@ for test in "${arm64_tests[@]}"; do
   # Everything else runs, the TCP link and the programs' own tests included.
   case $test in
     link_tests) filter=(--gtest_filter=-Comm.*:CommTest.*:CommClose.*:ConnectionManagerTest.*:HangUpTest.*:OpenFailureCause.*) ;;
-    tools_tests) filter=(--gtest_filter=-DeviceCommands.*:DeviceSession.AutomaticDetectionFindsTheReceiverBehindASilentPort:DeviceSession.TheReconnectionAfterTheRestartTriesTheIdentifiedPortFirst) ;;
+    tools_tests)
+      # The monitor's tests serve the simulated receiver on a pseudo-terminal too; only
+      # its refused arguments run here.
+      monitor=PelyxMonitor.TheScreen*:PelyxMonitor.CtrlC*:PelyxMonitor.ATerminal*:PelyxMonitor.APort*:PelyxMonitor.Piped*:PelyxMonitor.TheEnd*:PelyxMonitor.TheShare*
+      filter=(--gtest_filter=-DeviceCommands.*:DeviceSession.AutomaticDetectionFindsTheReceiverBehindASilentPort:DeviceSession.TheReconnectionAfterTheRestartTriesTheIdentifiedPortFirst:$monitor) ;;
     *) filter=() ;;
   esac
   # Without binfmt_misc the kernel cannot start the arm64 pelyx and pelyx-sim that
   # some tools tests start themselves; the golden comparison below covers pelyx decode.
   if [[ $test == tools_tests && $have_binfmt == false ]]; then
-    filter=(--gtest_filter=-DeviceCommands.*:PelyxCommand*:Golden*)
+    filter=(--gtest_filter=-DeviceCommands.*:PelyxCommand*:Golden*:PelyxMonitor.*)
   fi
   echo "-- $test"
   if ! "${qemu[@]}" "$binary" "${filter[@]}" >"build-arm64/$test.log" 2>&1; then

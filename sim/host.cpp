@@ -310,6 +310,8 @@ void Host::WriteLink(Link& link) {
     const ssize_t n = link.pty ? write(link.fd, link.out.data(), link.out.size())
                                : send(link.fd, link.out.data(), link.out.size(), MSG_NOSIGNAL);
     if (n > 0) {
+      if (options_.onWritten)
+        options_.onWritten(std::string_view(link.out).substr(0, static_cast<size_t>(n)));
       link.out.erase(0, static_cast<size_t>(n));
       if (link.out.empty() && link.closeWhenWritten) CloseLink(link);
       continue;

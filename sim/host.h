@@ -6,7 +6,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/receiver.h"
@@ -27,6 +29,9 @@ struct HostOptions {
   // to it, and hang the pseudo-terminal up then, as a receiver on USB that restarts
   // does; a new pseudo-terminal takes its place at once (behind the same symlink).
   bool closeOnRestart = false;
+  // Told every piece of output once a link has taken it, on the host's thread (a test's
+  // record of exactly what the receiver sent).
+  std::function<void(std::string_view written)> onWritten;
 };
 
 class Host {

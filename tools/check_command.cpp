@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "receiver/reception_summary.h"
+#include "tools/command_options.h"
 #include "tools/device_session.h"
 #include "tools/json_writer.h"
 #include "tools/summary_output.h"
@@ -44,19 +45,11 @@ bool ParseCheckOptions(std::span<const char* const> args, CheckOptions& options,
       text = args[++i];
       return true;
     };
-    if (arg == "--port" || arg == "--tcp" || arg == "--auto") {
-      if (options.link) {
-        error = "give one of --port, --auto and --tcp, once";
-        return false;
-      }
-      const LinkTarget::Kind kind = arg == "--port"  ? LinkTarget::Kind::kPort
-                                    : arg == "--tcp" ? LinkTarget::Kind::kTcp
-                                                     : LinkTarget::Kind::kAuto;
-      if (kind != LinkTarget::Kind::kAuto && !value()) return false;
-      LinkTarget target;
-      if (!ParseLinkTarget(kind, text, target, error)) return false;
-      options.link = target;
-    } else if (arg == "--seconds") {
+    OptionRead read = ReadLinkOption(args, i, options.link, error);
+    if (read == OptionRead::kOther) read = ReadPositionOption(args, i, options.position, error);
+    if (read == OptionRead::kRefused) return false;
+    if (read == OptionRead::kRead) continue;
+    if (arg == "--seconds") {
       if (!value()) return false;
       int n = 0;
       auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -67,14 +60,6 @@ bool ParseCheckOptions(std::span<const char* const> args, CheckOptions& options,
         return false;
       }
       options.seconds = n;
-    } else if (arg == "--position") {
-      if (!value()) return false;
-      receiver::GeoPosition p;
-      if (!receiver::ParsePosition(text, p)) {
-        error = "--position: LAT,LON in decimal degrees is needed, not '" + std::string(text) + "'";
-        return false;
-      }
-      options.position = p;
     } else if (arg == "--json") {
       options.json = true;
     } else if (arg == "--plot") {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "config/receiver_protocol.h"
+#include "tools/command_options.h"
 #include "tools/device_session.h"
 
 namespace pelyx::tools {
@@ -62,25 +63,11 @@ bool ParseDeviceOptions(std::span<const char* const> args, const OptionRules& ru
       text = args[++i];
       return true;
     };
-    auto setLink = [&](LinkTarget::Kind kind, std::string_view text) {
-      if (options.link) {
-        error = "give one of --port, --auto and --tcp, once";
-        return false;
-      }
-      LinkTarget target;
-      if (!ParseLinkTarget(kind, text, target, error)) return false;
-      options.link = target;
-      return true;
-    };
+    const OptionRead read = ReadLinkOption(args, i, options.link, error);
+    if (read == OptionRead::kRefused) return false;
+    if (read == OptionRead::kRead) continue;
     std::string_view text;
-    if (arg == "--port" || arg == "--tcp") {
-      if (!value(text)) return false;
-      if (!setLink(arg == "--port" ? LinkTarget::Kind::kPort : LinkTarget::Kind::kTcp, text)) {
-        return false;
-      }
-    } else if (arg == "--auto") {
-      if (!setLink(LinkTarget::Kind::kAuto, {})) return false;
-    } else if (arg == "--json" && rules.json) {
+    if (arg == "--json" && rules.json) {
       options.json = true;
     } else if (arg == "--show-password" && rules.password) {
       options.showPassword = true;

@@ -112,6 +112,11 @@ class DeviceSession final : private link::UserPrompt {
   // The last line written to the receiver, CR LF included.
   const std::string& LastCommand() const { return connection_->LastLineWritten(); }
 
+  // Every byte received over either link, as it came, before the line assembly.
+  void SetByteTap(receiver::ReceiverCore::ByteTap tap) {
+    connection_->Core().SetByteTap(std::move(tap));
+  }
+
  private:
   using Clock = std::chrono::steady_clock;
 

@@ -7,6 +7,7 @@
 #include "tools/check_command.h"
 #include "tools/decode.h"
 #include "tools/device_commands.h"
+#include "tools/monitor.h"
 
 namespace {
 
@@ -48,6 +49,11 @@ int Check(std::span<const char* const> args) {
 int Report(std::span<const char* const> args) {
   pelyx::link::SysfsPortEnumerator ports;
   return pelyx::tools::RunReportCommand(args, ports, stdout, stderr);
+}
+
+int Monitor(std::span<const char* const> args) {
+  pelyx::link::SysfsPortEnumerator ports;
+  return pelyx::tools::RunMonitor(args, ports, stdout, stderr);
 }
 
 constexpr char kLinkHelp[] =
@@ -96,6 +102,16 @@ constexpr Command kCommands[] = {
      "Writes the configuration report to FILE.\n"
      "  -o FILE          the report file (replaced)\n",
      Report},
+    {"monitor", "(--port DEVICE | --auto | --tcp HOST:PORT) [--position LAT,LON] [--share [ADDR:]PORT]",
+     "Shows what the receiver hears, refreshed once a second, until q or Ctrl+C: the system\n"
+     "check, the messages per channel and type with their rates, the damaged input, the\n"
+     "farthest station per 10-degree sector and the stations, most recently heard first\n"
+     "(the arrow keys scroll). When standard output is not a terminal, one plain summary\n"
+     "line per second instead.\n"
+     "  --position LAT,LON  the own position in decimal degrees (instead of the receiver's)\n"
+     "  --share [ADDR:]PORT serve every received line, as received, to TCP clients at\n"
+     "                   ADDR (default 127.0.0.1) and PORT (customarily 10110)\n",
+     Monitor},
 };
 // clang-format on
 

@@ -118,6 +118,39 @@ TEST_F(ReceiverCoreTest, ALineSplitOverReceiveCallsCompletesOnceAtItsLineFeed) {
   }
 }
 
+TEST_F(ReceiverCoreTest, TheByteTapSeesEveryPieceAsItCameBeforeItsLines) {
+  // NUL, a stray CR, a line over the length limit: the tap is told all of it, as it came;
+  // each piece before the lines it completes reach the consumers.
+  const std::string noise = std::string("\0\r$GPX", 7) + std::string(100, 'x') + "\r\n";
+  struct Piece {
+    Link link;
+    std::string bytes;
+  };
+  const Piece pieces[] = {{Link::kSerial, kGga.substr(0, 10)},
+                          {Link::kWifi, noise},
+                          {Link::kSerial, kGga.substr(10) + kHdt},
+                          {Link::kWifi, ""}};
+  std::vector<std::pair<Link, std::string>> tapped;
+  size_t eventsAtTap = 0;
+  core.SetByteTap([&](Link link, std::string_view bytes) {
+    tapped.emplace_back(link, std::string(bytes));
+    eventsAtTap = trace.events.size();
+  });
+  for (const Piece& piece : pieces) {
+    const size_t before = trace.events.size();
+    core.Receive(piece.link, piece.bytes);
+    EXPECT_EQ(eventsAtTap, before) << "the tap is told before the line assembly";
+  }
+  ASSERT_EQ(tapped.size(), std::size(pieces));
+  for (size_t i = 0; i < tapped.size(); ++i) {
+    EXPECT_EQ(tapped[i].first, pieces[i].link) << i;
+    EXPECT_EQ(tapped[i].second, pieces[i].bytes) << i;
+  }
+  // The lines go on as ever.
+  ASSERT_FALSE(trace.events.empty());
+  EXPECT_EQ(trace.events.back(), "handled:" + Body(kHdt));
+}
+
 TEST_F(ReceiverCoreTest, EachLinkAssemblesItsOwnLines) {
   // Half a sentence on each link: neither completes the other's line.
   core.Receive(Link::kSerial, kGga.substr(0, 20));

@@ -28,6 +28,7 @@
 #include "tests/link/pty.h"
 #include "tests/tools/json_check.h"
 #include "tests/tools/run_pelyx.h"
+#include "tests/tools/served_receiver.h"
 #include "tools/device_commands.h"
 #include "tools/device_session.h"
 
@@ -39,6 +40,7 @@ using testing::JsonValue;
 using testing::ReadWholeFile;
 using testing::RunPelyx;
 using testing::RunResult;
+using testing::ServedReceiver;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -58,52 +60,6 @@ sim::ReceiverConfig TestReceiver() {
   config.restartTime = 1000;
   return config;
 }
-
-// The simulated receiver on a pseudo-terminal and a loopback listener, served on a
-// thread of its own.
-class ServedReceiver {
- public:
-  explicit ServedReceiver(sim::ReceiverConfig config, std::string ptyLink = "")
-      : receiver_(std::move(config)),
-        host_(receiver_, Options(std::move(ptyLink), receiver_.Config().faults)) {
-    std::string error;
-    opened_ = host_.Open(error);
-    EXPECT_TRUE(opened_) << error;
-    if (opened_) thread_ = std::thread([this] { host_.Run(90'000); });
-  }
-  ~ServedReceiver() {
-    host_.RequestStop();
-    if (thread_.joinable()) thread_.join();
-  }
-  bool opened() const { return opened_; }
-  const std::string& PtyPath() const { return host_.PtyPath(); }
-  std::string TcpAddress() const { return "127.0.0.1:" + std::to_string(host_.TcpPort()); }
-  // Read after the serving thread has stopped.
-  int Restarts() { return Counters().restarts; }
-  const sim::ReceiverCounters& Counters() {
-    host_.RequestStop();
-    if (thread_.joinable()) thread_.join();
-    return receiver_.Counters();
-  }
-
- private:
-  static sim::HostOptions Options(std::string ptyLink, const sim::Faults& faults) {
-    sim::HostOptions options;
-    options.closeAfter = faults.closeAfter;
-    options.hangUpOnRequest = faults.hangUpOnRequest;
-    options.pty = true;
-    options.ptyLink = std::move(ptyLink);
-    options.tcp = true;
-    options.tcpPort = 0;
-    options.closeOnRestart = faults.closeOnRestart;
-    return options;
-  }
-
-  sim::Receiver receiver_;
-  sim::Host host_;
-  std::thread thread_;
-  bool opened_ = false;
-};
 
 class Scratch {
  public:
