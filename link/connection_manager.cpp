@@ -293,7 +293,7 @@ void ConnectionManager::PortHungUp() {
       return;
     }
     RescanPorts(ports_, lists_, display_.ports);
-    if (!LinkMode() == kSerialLink || connectEngaged_ != 1) return;
+    if (LinkMode() != kSerialLink || connectEngaged_ != 1) return;
     const bool attemptOnChosenPort = state_.LinkState == TLinkState::Identifying && !AutoMode();
     if (!state_.DeviceIdentified && !attemptOnChosenPort) return;
     if (OnPortHungUp) OnPortHungUp(serial_.DeviceName());
