@@ -54,7 +54,11 @@ class LineAssembler {
   const std::string& Pending() const { return buffer_; }
 
  private:
-  void CompleteLine();
+  // Appends [p, stop) to the line under construction, leaving out CR and NUL.
+  void Append(const char* p, const char* stop);
+  // Hands a completed line (without CR LF) to the log and the consumers; `crLfFollows`
+  // when CR LF lie right after `text`.
+  void CompleteLine(std::string_view text, bool crLfFollows);
 
   std::string buffer_;
   LineLog* log_ = nullptr;
