@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -124,6 +125,18 @@ TEST(JsonFloat, PrintsTheShortestText) {
   };
   // clang-format on
   for (const FloatCase& c : cases) EXPECT_EQ(FloatText(c.value), c.expected) << c.expected;
+}
+
+TEST(JsonFloat, WholeNumbersReadAsTheLibraryPrintsThem) {
+  // The whole numbers printed as integers, and their neighbours, against std::to_chars.
+  for (int n = -10001; n <= 10001; ++n) {
+    for (float value : {static_cast<float>(n), std::nextafter(static_cast<float>(n), 0.0f)}) {
+      char text[64];
+      auto result = std::to_chars(text, text + sizeof text, value);
+      ASSERT_EQ(FloatText(value), std::string(text, result.ptr)) << value;
+    }
+  }
+  EXPECT_EQ(FloatText(-0.0f), "-0");
 }
 
 TEST(JsonFloat, NonFiniteValuesGiveNull) {
