@@ -42,6 +42,32 @@ size_t CountEmptyFields(const char* line, size_t length) {
   return scan::CountPairs(line, line + length, ',', ',', '*');
 }
 
+// The commas of a line, and how many of them end an empty field.
+struct Commas {
+  size_t all;
+  size_t beforeEmpty;
+};
+
+Commas CountCommas(const char* line, size_t length) {
+  Commas n{0, 0};
+  const char* p = line;
+  const char* end = line + length;
+  for (; end - p >= 9; p += 8) {
+    const uint64_t commas = scan::BytesEqual(scan::Load(p), ',');
+    if (commas == 0) continue;
+    const uint64_t next = scan::Load(p + 1);
+    n.all += scan::CountMarked(commas);
+    n.beforeEmpty +=
+        scan::CountMarked(commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*')));
+  }
+  for (; p < end; ++p) {
+    if (*p != ',') continue;
+    ++n.all;
+    n.beforeEmpty += p + 1 < end && (p[1] == ',' || p[1] == '*');
+  }
+  return n;
+}
+
 // MarkEmptyFields on a line of known length with `blanks` empty fields.
 bool WidenEmptyFields(char* line, size_t length, size_t blanks) {
   if (length + blanks >= 99) return false;
@@ -92,9 +118,10 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
   if (!ChecksumMatches(line, length)) return false;
   // Most sentences have no empty field and need no widening.
-  if (const size_t blanks = CountEmptyFields(line, length); blanks > 0 || length >= 99) {
-    if (!WidenEmptyFields(line, length, blanks)) return false;
-    length += blanks;
+  const Commas commas = CountCommas(line, length);
+  if (commas.beforeEmpty > 0 || length >= 99) {
+    if (!WidenEmptyFields(line, length, commas.beforeEmpty)) return false;
+    length += commas.beforeEmpty;
   }
 
   std::memset(record.talker, 0, sizeof record.talker);
@@ -125,12 +152,14 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
 
   const FormatterRow* found = FindFormatter(record.formatter);
   if (found == nullptr) return false;
-  const int commas = static_cast<int>(scan::CountByte(text, line + length, ','));
+  // The blanks added no comma; the direction prefix of $PTSK holds some.
+  const auto fields =
+      static_cast<int>(text == line ? commas.all : scan::CountByte(text, line + length, ','));
   if (found->commaCounts != kUncountedCommas &&
-      (commas >= 64 || ((found->commaCounts >> commas) & 1) == 0)) {
+      (fields >= 64 || ((found->commaCounts >> fields) & 1) == 0)) {
     return false;
   }
-  if (!found->parse(text, commas, record)) return false;
+  if (!found->parse(text, fields, record)) return false;
   row = found;
   return true;
 }
