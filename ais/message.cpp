@@ -195,24 +195,6 @@ void Put(uint8_t* out, T value) {
 
 }  // namespace
 
-size_t StoredSize(int kind, int width) {
-  switch (kind) {
-    case kUnsigned8:
-    case kByte:
-      return 1;
-    case kUnsigned16:
-    case kUnsigned16b:
-    case kHeading:
-      return 2;
-    case kText:
-      return static_cast<size_t>(width / 6 + 1);
-    case kTextToEnd:
-      return 0;
-    default:
-      return 4;
-  }
-}
-
 uint32_t readBits(const PayloadBits& bits, int position, int width) {
   if (position < 0 || width < 1 || width > 32) return 0;
   const int byte = position / 8;
@@ -324,29 +306,6 @@ const MessageLayout* LayoutOf(const DecodedMessage& message) {
 DecodedReader::DecodedReader(const DecodedMessage& message)
     : message_(message), layout_(LayoutOf(message)), offsets_(nullptr) {
   if (layout_ != nullptr) offsets_ = OffsetTable().at[layout_ - kLayouts];
-}
-
-uint32_t DecodedReader::u(int i) const {
-  switch (StoredSize(layout_->fields[i].kind, layout_->fields[i].width)) {
-    case 1:
-      return *at(i);
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, at(i), 2);
-      return v;
-    }
-    default: {
-      uint32_t v;
-      std::memcpy(&v, at(i), 4);
-      return v;
-    }
-  }
-}
-
-float DecodedReader::f(int i) const {
-  float v;
-  std::memcpy(&v, at(i), 4);
-  return v;
 }
 
 }  // namespace pelyx::ais
