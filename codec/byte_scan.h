@@ -25,11 +25,6 @@ constexpr uint64_t BytesEqual(uint64_t word, char c) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// True when some byte of `word` is below `n` (at most 128).
-constexpr bool HasByteBelow(uint64_t word, uint8_t n) {
-  return ((word - kOnes * n) & ~word & (kOnes * 0x80)) != 0;
-}
-
 // The XOR of every byte.
 inline uint8_t XorBytes(const char* begin, const char* end) {
   uint64_t acc = 0;

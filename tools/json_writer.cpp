@@ -21,11 +21,17 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 }
 constexpr std::array<bool, 256> kNeedsEscape = MakeEscapeTable();
 
-// The same for eight bytes at once: true when any of them needs an escape.
+// The same for eight bytes at once: true when any of them needs an escape. Each term
+// sets the high bit of a byte it holds for, so the word test is exact; a term may also
+// mark a byte above one it holds for, which changes nothing.
 constexpr bool NeedsEscape(uint64_t word) {
-  return scan::HasByteBelow(word, 0x20) || (word & scan::kOnes * 0x80) != 0 ||
-         (scan::BytesEqual(word, 0x7F) | scan::BytesEqual(word, '"') |
-          scan::BytesEqual(word, '\\')) != 0;
+  constexpr uint64_t kOnes = scan::kOnes;
+  const uint64_t quote = word ^ (kOnes * '"');
+  const uint64_t backslash = word ^ (kOnes * '\\');
+  const uint64_t marks = ((word - kOnes * 0x20) & ~word)  // below 0x20
+                         | (word + kOnes) | word          // 0x7F and above
+                         | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+  return (marks & (kOnes * 0x80)) != 0;
 }
 
 }  // namespace

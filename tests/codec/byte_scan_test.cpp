@@ -70,22 +70,5 @@ TEST(ByteScan, BytesEqualMarksExactlyTheMatchingBytes) {
   }
 }
 
-TEST(ByteScan, HasByteBelowTellsWordsWithASmallByte) {
-  std::mt19937_64 random(20261213);
-  std::uniform_int_distribution<int> lane(0, 7), byte(0, 255);
-  for (int round = 0; round < 20000; ++round) {
-    // Mostly printable words, with one byte anywhere in the range put into a lane.
-    uint64_t word = 0;
-    for (int k = 0; k < 8; ++k) word |= static_cast<uint64_t>(0x20 + random() % 0x5F) << (8 * k);
-    const int at = lane(random);
-    word = (word & ~(uint64_t{0xff} << (8 * at))) | static_cast<uint64_t>(byte(random)) << (8 * at);
-    for (uint8_t n : {uint8_t{0x20}, uint8_t{0x01}, uint8_t{0x80}}) {
-      bool below = false;
-      for (int k = 0; k < 8; ++k) below = below || ((word >> (8 * k)) & 0xff) < n;
-      ASSERT_EQ(scan::HasByteBelow(word, n), below) << std::hex << word << " below " << int{n};
-    }
-  }
-}
-
 }  // namespace
 }  // namespace pelyx
