@@ -8,7 +8,7 @@ namespace {
 
 bool IsEncapsulation(const char* formatter) {
   for (const char* f : {"VDM", "VDO", "ABM", "BBM"}) {
-    if (std::strncmp(formatter, f, 4) == 0) return true;
+    if (std::memcmp(formatter, f, 4) == 0) return true;
   }
   return false;
 }
@@ -39,7 +39,7 @@ bool AisDecoder::Process(const SentenceRecord& record) {
   if (!dearmour(assembler_.pending(), bits_)) return false;
   message_ = DecodedMessage{};
   if (!decodeMessage(bits_, message_)) return false;
-  const bool fromVdo = std::strncmp(record.formatter, "VDO", 4) == 0;
+  const bool fromVdo = std::memcmp(record.formatter, "VDO", 4) == 0;
   slot_ = table_.handleMessage(message_, record.payload.encap.channel - '0', 0, fromVdo);
   if (slot_ >= 0) table_.CountMessage(slot_, fromVdo);
   completed_ = true;

@@ -19,7 +19,7 @@ Fragment FragmentOf(const SentenceRecord& record) {
 
 bool PayloadAssembler::assemble(const Fragment& f) {
   PendingPayload& p = pending_;
-  bool continues = std::strncmp(f.formatter, p.formatter, 3) == 0 && f.total == p.total &&
+  bool continues = std::memcmp(f.formatter, p.formatter, 3) == 0 && f.total == p.total &&
                    f.sequenceId == p.sequenceId && f.number == p.lastNumber + 1;
   if (continues) {
     size_t have = std::strlen(p.text);
@@ -85,6 +85,7 @@ bool Convert(const PendingPayload& pending, PayloadBits& bits) {
   if (fill < 0 || fill > 5 || length * 6 < static_cast<size_t>(fill)) return false;
   const size_t count = length * 6 - static_cast<size_t>(fill);
   if ((length * 6 + 7) / 8 > kPayloadBytes) return false;
+  bits = PayloadBits{};
   const char* text = pending.text;
   uint8_t* out = bits.data;
   // Four characters give three bytes.
@@ -113,7 +114,6 @@ bool Convert(const PendingPayload& pending, PayloadBits& bits) {
   if (held > 0) *out++ = static_cast<uint8_t>(acc << (8 - held));
   // The fill bits are not payload: every bit from `count` on reads as zero.
   const auto stored = static_cast<size_t>(out - bits.data);
-  std::memset(out, 0, kPayloadBytes - stored);
   if (count % 8 != 0) bits.data[count / 8] &= static_cast<uint8_t>(0xFF00 >> (count % 8));
   for (size_t k = (count + 7) / 8; k < stored; ++k) bits.data[k] = 0;
   bits.bitCount = static_cast<uint16_t>(count);
