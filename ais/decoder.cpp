@@ -16,6 +16,9 @@ bool IsEncapsulation(const char* formatter) {
 }  // namespace
 
 void AisDecoder::Discard() {
+  // Nothing to clear when nothing was assembled or decoded since the last time.
+  if (clear_) return;
+  clear_ = true;
   message_ = DecodedMessage{};
   assembler_.discard();
   completed_ = false;
@@ -30,6 +33,7 @@ void AisDecoder::Reset() {
 }
 
 bool AisDecoder::Process(const SentenceRecord& record) {
+  clear_ = false;
   completed_ = false;
   slot_ = -1;
   // Only the encapsulation sentences carry fragments; any other "!" sentence would

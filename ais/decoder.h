@@ -42,6 +42,7 @@ class AisDecoder : public AisStage {
   TargetTable table_;
   ReceptionCounters reception_;
   bool completed_ = false;
+  bool clear_ = true;  // message, assembly and completion as after Discard()
   int slot_ = -1;
 };
 

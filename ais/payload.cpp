@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codec/byte_scan.h"
+
 namespace pelyx::ais {
 
 Fragment FragmentOf(const SentenceRecord& record) {
@@ -36,17 +38,19 @@ bool PayloadAssembler::assemble(const Fragment& f) {
     p.fillBits = f.fillBits;
     return true;
   }
-  p = PendingPayload{};
+  // A new message: every field is set, the text up to its NUL (what lies past it is
+  // never read), without clearing the whole record first.
   p.total = f.total;
   p.lastNumber = f.number;
   p.sequenceId = f.sequenceId;
   p.channel = f.channel;
   size_t n = std::strlen(f.text);
   if (n > kMaxPayloadText) n = kMaxPayloadText;
-  std::memcpy(p.text, f.text, n);
+  scan::CopyShort(p.text, f.text, n);
   p.text[n] = '\0';
   p.fillBits = f.fillBits;
   std::memcpy(p.formatter, f.formatter, 3);
+  p.formatter[3] = '\0';
   return f.total == 1 && f.number == 1;
 }
 
@@ -85,7 +89,7 @@ bool Convert(const PendingPayload& pending, PayloadBits& bits) {
   if (fill < 0 || fill > 5 || length * 6 < static_cast<size_t>(fill)) return false;
   const size_t count = length * 6 - static_cast<size_t>(fill);
   if ((length * 6 + 7) / 8 > kPayloadBytes) return false;
-  bits = PayloadBits{};
+  scan::ZeroShort(bits.data, sizeof bits.data);
   const char* text = pending.text;
   uint8_t* out = bits.data;
   // Four characters give three bytes.

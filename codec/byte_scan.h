@@ -25,6 +25,24 @@ constexpr uint64_t BytesEqual(uint64_t word, char c) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// Copies `n` bytes with eight-byte moves, the last one overlapping the one before. For
+// the short texts of a line, cheaper than the block-move instructions a compiler may
+// pick for a copy whose size it knows to be small.
+inline void CopyShort(char* dst, const char* src, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
+  std::memcpy(dst + n - 8, src + n - 8, 8);
+}
+
+// Sets `n` (at least 8) bytes to zero the same way.
+inline void ZeroShort(uint8_t* dst, size_t n) {
+  for (size_t i = 0; i + 8 < n; i += 8) std::memset(dst + i, 0, 8);
+  std::memset(dst + n - 8, 0, 8);
+}
+
 // The XOR of every byte.
 inline uint8_t XorBytes(const char* begin, const char* end) {
   uint64_t acc = 0;

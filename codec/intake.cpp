@@ -65,7 +65,7 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   if (line.empty() || (line[0] != '$' && line[0] != '!') || line.size() > kMaxSentenceLength) {
     return;
   }
-  std::memcpy(intakeBuffer_, line.data(), line.size());
+  scan::CopyShort(intakeBuffer_, line.data(), line.size());
   intakeBuffer_[line.size()] = '\0';
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
   if (!lastHandled_ || handoff_ == nullptr) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -47,6 +48,23 @@ TEST(ByteScan, AgreesWithByteLoopsForEveryRange) {
         ASSERT_EQ(scan::ContainsEither(data + begin, data + end, '\r', '\0'), crOrNul);
         ASSERT_EQ(scan::CountPairs(data + begin, data + end, ',', ',', '*'), pairs);
       }
+    }
+  }
+}
+
+TEST(ByteScan, ShortCopyAndClearTouchExactlyTheirBytes) {
+  std::string source(48, '\0');
+  for (size_t i = 0; i < source.size(); ++i) source[i] = static_cast<char>('a' + i % 26);
+  for (size_t n = 0; n <= 40; ++n) {
+    std::string copy(48, '#');
+    scan::CopyShort(copy.data() + 3, source.data() + 5, n);
+    EXPECT_EQ(copy, std::string(3, '#') + source.substr(5, n) + std::string(45 - n, '#')) << n;
+    if (n < 8) continue;
+    uint8_t bytes[48];
+    std::memset(bytes, 0xAB, sizeof bytes);
+    scan::ZeroShort(bytes + 3, n);
+    for (size_t i = 0; i < sizeof bytes; ++i) {
+      EXPECT_EQ(bytes[i], i >= 3 && i < 3 + n ? 0 : 0xAB) << n << " at " << i;
     }
   }
 }
