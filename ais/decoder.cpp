@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codec/byte_scan.h"
+
 namespace pelyx::ais {
 
 namespace {
@@ -19,7 +21,7 @@ void AisDecoder::Discard() {
   // Nothing to clear when nothing was assembled or decoded since the last time.
   if (clear_) return;
   clear_ = true;
-  message_ = DecodedMessage{};
+  scan::ZeroShort(message_.bytes, sizeof message_.bytes);
   assembler_.discard();
   completed_ = false;
 }
@@ -41,7 +43,7 @@ bool AisDecoder::Process(const SentenceRecord& record) {
   if (!IsEncapsulation(record.formatter)) return false;
   if (!assembler_.assemble(FragmentOf(record))) return false;
   if (!dearmour(assembler_.pending(), bits_)) return false;
-  message_ = DecodedMessage{};
+  scan::ZeroShort(message_.bytes, sizeof message_.bytes);
   if (!decodeMessage(bits_, message_)) return false;
   const bool fromVdo = std::memcmp(record.formatter, "VDO", 4) == 0;
   slot_ = table_.handleMessage(message_, record.payload.encap.channel - '0', 0, fromVdo);

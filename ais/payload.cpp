@@ -1,6 +1,7 @@
 #include "ais/payload.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "codec/byte_scan.h"
 
@@ -55,7 +56,9 @@ bool PayloadAssembler::assemble(const Fragment& f) {
 }
 
 void PayloadAssembler::discard() {
-  pending_ = PendingPayload{};
+  // All zero, by eight-byte stores (the record is plain bytes).
+  static_assert(std::is_trivially_copyable_v<PendingPayload>);
+  scan::ZeroShort(reinterpret_cast<uint8_t*>(&pending_), sizeof pending_);
 }
 
 namespace {
