@@ -76,13 +76,6 @@ bool WidenEmptyFields(char* line, size_t length, size_t blanks) {
   // is still the line's own: everything written lies further right.
   line[length + blanks] = '\0';
   for (size_t i = length; blanks > 0;) {
-    // Eight characters none of which starts an empty field move as one word.
-    if (i >= 8 && scan::CountPairs(line + i - 8, line + i + 1, ',', ',', '*') == 0) {
-      i -= 8;
-      const uint64_t word = scan::Load(line + i);
-      std::memcpy(line + i + blanks, &word, sizeof word);
-      continue;
-    }
     --i;
     if (line[i] == ',' && (line[i + 1] == ',' || line[i + 1] == '*')) {
       line[i + blanks] = ' ';
