@@ -4,13 +4,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "codec/byte_scan.h"
+
 namespace pelyx::ais {
 
 namespace {
 
 bool IsEncapsulation(const char* formatter) {
   for (const char* f : {"VDM", "VDO", "ABM", "BBM"}) {
-    if (std::strncmp(formatter, f, 4) == 0) return true;
+    if (std::memcmp(formatter, f, 4) == 0) return true;
   }
   return false;
 }
@@ -18,7 +20,10 @@ bool IsEncapsulation(const char* formatter) {
 }  // namespace
 
 void AisDecoder::Discard() {
-  message_ = DecodedMessage{};
+  // Nothing to clear when nothing was assembled or decoded since the last time.
+  if (clear_) return;
+  clear_ = true;
+  scan::ZeroShort(message_.bytes, sizeof message_.bytes);
   assembler_.discard();
   completed_ = false;
 }
@@ -37,6 +42,7 @@ void AisDecoder::Reset() {
 }
 
 bool AisDecoder::Process(const SentenceRecord& record) {
+  clear_ = false;
   completed_ = false;
   slot_ = -1;
   // Only the encapsulation sentences carry fragments; any other "!" sentence would
@@ -45,14 +51,14 @@ bool AisDecoder::Process(const SentenceRecord& record) {
   if (!assembler_.assemble(FragmentOf(record))) return false;
   bool decoded = dearmour(assembler_.pending(), bits_);
   if (decoded) {
-    message_ = DecodedMessage{};
+    scan::ZeroShort(message_.bytes, sizeof message_.bytes);
     decoded = decodeMessage(bits_, message_);
   }
   if (!decoded) {
     ++undecodable_;
     return false;
   }
-  const bool fromVdo = std::strncmp(record.formatter, "VDO", 4) == 0;
+  const bool fromVdo = std::memcmp(record.formatter, "VDO", 4) == 0;
   slot_ = table_.handleMessage(message_, record.payload.encap.channel - '0', 0, fromVdo);
   if (slot_ >= 0) {
     table_.CountMessage(slot_, fromVdo);

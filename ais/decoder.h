@@ -61,6 +61,7 @@ class AisDecoder : public AisStage {
   TargetTable table_;
   ReceptionCounters reception_;
   bool completed_ = false;
+  bool clear_ = true;  // message, assembly and completion as after Discard()
   int slot_ = -1;
   uint64_t typeCounts_[kTypeSlots] = {};
   uint64_t undecodable_ = 0;

@@ -195,31 +195,20 @@ void Put(uint8_t* out, T value) {
 
 }  // namespace
 
-size_t StoredSize(int kind, int width) {
-  switch (kind) {
-    case kUnsigned8:
-    case kByte:
-      return 1;
-    case kUnsigned16:
-    case kUnsigned16b:
-    case kHeading:
-      return 2;
-    case kText:
-      return static_cast<size_t>(width / 6 + 1);
-    case kTextToEnd:
-      return 0;
-    default:
-      return 4;
-  }
-}
-
 uint32_t readBits(const PayloadBits& bits, int position, int width) {
   if (position < 0 || width < 1 || width > 32) return 0;
-  int byte = position / 8;
+  const int byte = position / 8;
+  // The five bytes that hold any 32 bits from `position`.
   uint64_t acc = 0;
-  for (int i = 0; i < 5; ++i) {
-    int at = byte + i;
-    acc = acc << 8 | (at < kPayloadBytes ? bits.data[at] : 0);
+  if (byte + 5 <= kPayloadBytes) {
+    const uint8_t* d = bits.data + byte;
+    acc = uint64_t{d[0]} << 32 | uint64_t{d[1]} << 24 | uint64_t{d[2]} << 16 | uint64_t{d[3]} << 8 |
+          d[4];
+  } else {
+    for (int i = 0; i < 5; ++i) {
+      int at = byte + i;
+      acc = acc << 8 | (at < kPayloadBytes ? bits.data[at] : 0);
+    }
   }
   int shift = 40 - (position % 8) - width;
   return static_cast<uint32_t>((acc >> shift) & ((uint64_t{1} << width) - 1));
@@ -282,7 +271,13 @@ bool decodeMessage(const PayloadBits& bits, DecodedMessage& message) {
         // The record holds any text of a payload of up to 1016 bits; stay inside it.
         int room = static_cast<int>(kDecodedMessageSize) - offsets[i] - 1;
         if (chars > room) chars = room;
-        for (int c = 0; c < chars; ++c) out[c] = SixBitChar(readBits(bits, position + 6 * c, 6));
+        // Four characters per read of 24 bits, the rest one by one.
+        int c = 0;
+        for (; c + 4 <= chars; c += 4) {
+          const uint32_t four = readBits(bits, position + 6 * c, 24);
+          for (int k = 0; k < 4; ++k) out[c + k] = SixBitChar((four >> (18 - 6 * k)) & 63);
+        }
+        for (; c < chars; ++c) out[c] = SixBitChar(readBits(bits, position + 6 * c, 6));
         out[chars] = 0;
         if (field.kind == kTextToEnd) position += width - field.width;
         break;
@@ -311,29 +306,6 @@ const MessageLayout* LayoutOf(const DecodedMessage& message) {
 DecodedReader::DecodedReader(const DecodedMessage& message)
     : message_(message), layout_(LayoutOf(message)), offsets_(nullptr) {
   if (layout_ != nullptr) offsets_ = OffsetTable().at[layout_ - kLayouts];
-}
-
-uint32_t DecodedReader::u(int i) const {
-  switch (StoredSize(layout_->fields[i].kind, layout_->fields[i].width)) {
-    case 1:
-      return *at(i);
-    case 2: {
-      uint16_t v;
-      std::memcpy(&v, at(i), 2);
-      return v;
-    }
-    default: {
-      uint32_t v;
-      std::memcpy(&v, at(i), 4);
-      return v;
-    }
-  }
-}
-
-float DecodedReader::f(int i) const {
-  float v;
-  std::memcpy(&v, at(i), 4);
-  return v;
 }
 
 }  // namespace pelyx::ais

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 #include "ais/payload.h"
 
@@ -32,10 +34,15 @@ enum Kind : int8_t {
 };
 
 struct LayoutField {
+  constexpr LayoutField(int16_t fieldWidth, int8_t fieldKind, float fieldScale,
+                        const char* fieldName)
+      : width(fieldWidth), kind(fieldKind), scale(fieldScale), name(fieldName), key(fieldName) {}
+
   int16_t width;
   int8_t kind;
   float scale;
-  const char* name;  // the key of the field in `pelyx decode` output
+  const char* name;      // the key of the field in `pelyx decode` output
+  std::string_view key;  // the same with its length
 };
 
 struct MessageLayout {
@@ -60,7 +67,23 @@ struct DecodedMessage {
 const MessageLayout* LayoutOf(const DecodedMessage& message);
 
 // Stored size of a field of the given kind and width; 0 for the variable text (kind 8).
-[[nodiscard]] size_t StoredSize(int kind, int width);
+[[nodiscard]] constexpr size_t StoredSize(int kind, int width) {
+  switch (kind) {
+    case kUnsigned8:
+    case kByte:
+      return 1;
+    case kUnsigned16:
+    case kUnsigned16b:
+    case kHeading:
+      return 2;
+    case kText:
+      return static_cast<size_t>(width / 6 + 1);
+    case kTextToEnd:
+      return 0;
+    default:
+      return 4;
+  }
+}
 
 // `width` (1 to 32) bits from bit `position`, first bit most significant. Bytes past
 // the payload buffer read as zero.
@@ -78,8 +101,29 @@ class DecodedReader {
 
   // Field i of the layout (i >= 1): its stored bytes.
   const uint8_t* at(int i) const { return message_.bytes + offsets_[i]; }
-  uint32_t u(int i) const;  // unsigned kinds, any size
-  float f(int i) const;     // float kinds
+  // Unsigned kinds, any size.
+  uint32_t u(int i) const {
+    switch (StoredSize(layout_->fields[i].kind, layout_->fields[i].width)) {
+      case 1:
+        return *at(i);
+      case 2: {
+        uint16_t v;
+        std::memcpy(&v, at(i), 2);
+        return v;
+      }
+      default: {
+        uint32_t v;
+        std::memcpy(&v, at(i), 4);
+        return v;
+      }
+    }
+  }
+  // Float kinds.
+  float f(int i) const {
+    float v;
+    std::memcpy(&v, at(i), 4);
+    return v;
+  }
   const char* text(int i) const { return reinterpret_cast<const char*>(at(i)); }
   // Offset just past the regular fields (type 22's destination MMSIs follow).
   size_t end() const { return offsets_[layout_->count]; }

@@ -219,7 +219,7 @@ float AisTarget::altitude() const {
 }
 
 void countReception(ReceptionCounters& counters, const char* formatter, char channel) {
-  if (std::strncmp(formatter, "VDO", 4) == 0) return;
+  if (std::memcmp(formatter, "VDO", 4) == 0) return;
   if (channel == 'A') {
     ++counters.channelA;
   } else {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "codec/byte_scan.h"
 #include "codec/formatters.h"
 
 namespace pelyx {
@@ -22,6 +23,69 @@ int HexDigit(char c) {
   return -1;
 }
 
+// VerifyChecksum on a line of known length.
+bool ChecksumMatches(const char* line, size_t length) {
+  if (length < 2) return false;
+  // The first '*' from the third character on; its two digits must follow before the end.
+  const auto* star = static_cast<const char*>(std::memchr(line + 2, '*', length - 2));
+  if (star == nullptr || static_cast<size_t>(star - line) + 2 >= length) return false;
+  // Only upper-case hexadecimal digits count: other characters would map to arbitrary
+  // values and could let a corrupted sentence through.
+  int high = HexDigit(star[1]);
+  int low = HexDigit(star[2]);
+  if (high < 0 || low < 0) return false;
+  return ((high << 4) | low) == scan::XorBytes(line + 1, star);
+}
+
+// How many fields of the line are empty: a comma followed by ',' or '*'.
+size_t CountEmptyFields(const char* line, size_t length) {
+  return scan::CountPairs(line, line + length, ',', ',', '*');
+}
+
+// The commas of a line, and how many of them end an empty field.
+struct Commas {
+  size_t all;
+  size_t beforeEmpty;
+};
+
+Commas CountCommas(const char* line, size_t length) {
+  Commas n{0, 0};
+  const char* p = line;
+  const char* end = line + length;
+  for (; end - p >= 9; p += 8) {
+    const uint64_t commas = scan::BytesEqual(scan::Load(p), ',');
+    if (commas == 0) continue;
+    const uint64_t next = scan::Load(p + 1);
+    n.all += scan::CountMarked(commas);
+    n.beforeEmpty +=
+        scan::CountMarked(commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*')));
+  }
+  for (; p < end; ++p) {
+    if (*p != ',') continue;
+    ++n.all;
+    n.beforeEmpty += p + 1 < end && (p[1] == ',' || p[1] == '*');
+  }
+  return n;
+}
+
+// MarkEmptyFields on a line of known length with `blanks` empty fields.
+bool WidenEmptyFields(char* line, size_t length, size_t blanks) {
+  if (length + blanks >= 99) return false;
+  // From the end on, every character moves right by the blanks still to go before it;
+  // once none is left, the rest stays where it is. The character after the one moved
+  // is still the line's own: everything written lies further right.
+  line[length + blanks] = '\0';
+  for (size_t i = length; blanks > 0;) {
+    --i;
+    if (line[i] == ',' && (line[i + 1] == ',' || line[i + 1] == '*')) {
+      line[i + blanks] = ' ';
+      --blanks;
+    }
+    line[i + blanks] = line[i];
+  }
+  return true;
+}
+
 }  // namespace
 
 size_t DispatchTableSize() {
@@ -29,37 +93,12 @@ size_t DispatchTableSize() {
 }
 
 bool VerifyChecksum(const char* line) {
-  size_t length = std::strlen(line);
-  if (length < 2) return false;
-  auto x = static_cast<uint8_t>(line[1]);
-  size_t i = 2;
-  while (line[i] != '*') {
-    if (i + 3 > length) return false;  // no "*" before the CR LF
-    x ^= static_cast<uint8_t>(line[i]);
-    ++i;
-  }
-  // Only upper-case hexadecimal digits count: other characters would map to arbitrary
-  // values and could let a corrupted sentence through.
-  int high = HexDigit(line[i + 1]);
-  int low = i + 2 <= length ? HexDigit(line[i + 2]) : -1;
-  if (high < 0 || low < 0) return false;
-  return ((high << 4) | low) == x;
+  return ChecksumMatches(line, std::strlen(line));
 }
 
 bool MarkEmptyFields(char* line) {
-  char work[kSentenceBufferSize];
-  size_t n = 0;
-  for (const char* p = line; *p != '\0'; ++p) {
-    work[n++] = *p;
-    if (n >= 99) return false;
-    if (*p == ',' && (p[1] == ',' || p[1] == '*')) {
-      work[n++] = ' ';
-      if (n >= 99) return false;
-    }
-  }
-  work[n] = '\0';
-  std::memcpy(line, work, n + 1);
-  return true;
+  const size_t length = std::strlen(line);
+  return WidenEmptyFields(line, length, CountEmptyFields(line, length));
 }
 
 bool HasCommaCount(const char* text, int count) {
@@ -77,8 +116,13 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   row = nullptr;
   size_t length = std::strlen(line);
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
-  if (!VerifyChecksum(line) || !MarkEmptyFields(line)) return false;
-  length = std::strlen(line);
+  if (!ChecksumMatches(line, length)) return false;
+  // Most sentences have no empty field and need no widening.
+  const Commas commas = CountCommas(line, length);
+  if (commas.beforeEmpty > 0 || length >= 99) {
+    if (!WidenEmptyFields(line, length, commas.beforeEmpty)) return false;
+    length += commas.beforeEmpty;
+  }
 
   std::memset(record.talker, 0, sizeof record.talker);
   std::memset(record.formatter, 0, sizeof record.formatter);
@@ -108,13 +152,14 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
 
   const FormatterRow* found = FindFormatter(record.formatter);
   if (found == nullptr) return false;
-  int commas = 0;
-  for (const char* p = text; *p != '\0'; ++p) commas += *p == ',';
+  // The blanks added no comma; the direction prefix of $PTSK holds some.
+  const auto fields =
+      static_cast<int>(text == line ? commas.all : scan::CountByte(text, line + length, ','));
   if (found->commaCounts != kUncountedCommas &&
-      (commas >= 64 || ((found->commaCounts >> commas) & 1) == 0)) {
+      (fields >= 64 || ((found->commaCounts >> fields) & 1) == 0)) {
     return false;
   }
-  if (!found->parse(text, commas, record)) return false;
+  if (!found->parse(text, fields, record)) return false;
   row = found;
   return true;
 }

@@ -18,10 +18,14 @@ bool IsCSpace(char c) {
 char* FieldCursor::NextField(char delimiter) {
   if (pos_ == nullptr) return nullptr;
   char* field = pos_;
-  char* end = std::strchr(field, delimiter);
-  if (end == nullptr) {
-    pos_ = nullptr;
-    return nullptr;
+  // Fields are short: a plain loop beats a library call.
+  char* end = field;
+  while (*end != delimiter) {
+    if (*end == '\0') {
+      pos_ = nullptr;
+      return nullptr;
+    }
+    ++end;
   }
   *end = '\0';
   pos_ = end + 1;

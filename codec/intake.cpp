@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "codec/byte_scan.h"
+
 namespace pelyx {
 
 void LineAssembler::Feed(const char* data, size_t size) {
@@ -9,37 +11,55 @@ void LineAssembler::Feed(const char* data, size_t size) {
   const char* end = data + size;
   while (p < end) {
     const auto* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* stop = lf != nullptr ? lf : end;
-    // Append the bytes before the LF, leaving out CR and NUL.
-    while (p < stop) {
-      const char* run = p;
-      while (p < stop && *p != '\r' && *p != '\0') ++p;
-      size_t room = kMaxHeldLine - buffer_.size();
-      size_t n = static_cast<size_t>(p - run);
-      buffer_.append(run, n < room ? n : room);
-      while (p < stop && (*p == '\r' || *p == '\0')) ++p;
+    if (lf == nullptr) {
+      Append(p, end);
+      break;
     }
-    if (lf == nullptr) break;
-    CompleteLine();
+    // The common case: a whole line in this block, ending with CR LF and without any
+    // other CR or NUL, goes on from where it lies.
+    const char* cr = lf - 1;
+    if (buffer_.empty() && lf > p && *cr == '\r' && static_cast<size_t>(cr - p) <= kMaxHeldLine &&
+        !scan::ContainsEither(p, cr, '\r', '\0')) {
+      CompleteLine(std::string_view(p, static_cast<size_t>(cr - p)), true);
+    } else {
+      Append(p, lf);
+      CompleteLine(buffer_, false);
+      buffer_.clear();
+    }
     p = lf + 1;
   }
 }
 
-void LineAssembler::CompleteLine() {
-  if (log_ != nullptr && log_->LoggingEnabled()) log_->AppendLine(buffer_);
-  if (buffer_.size() <= kMaxSentenceLength) {
-    // Each consumer gets the line with CR LF appended.
-    char line[kMaxSentenceLength + 3];
-    std::memcpy(line, buffer_.data(), buffer_.size());
-    line[buffer_.size()] = '\r';
-    line[buffer_.size() + 1] = '\n';
-    line[buffer_.size() + 2] = '\0';
-    std::string_view view(line, buffer_.size() + 2);
-    for (LineConsumer* consumer : consumers_) consumer->TakeLine(view);
-  } else {
-    ++tooLong_;
+void LineAssembler::Append(const char* p, const char* stop) {
+  // The bytes up to `stop`, leaving out CR and NUL.
+  while (p < stop) {
+    const char* run = p;
+    while (p < stop && *p != '\r' && *p != '\0') ++p;
+    size_t room = kMaxHeldLine - buffer_.size();
+    size_t n = static_cast<size_t>(p - run);
+    buffer_.append(run, n < room ? n : room);
+    while (p < stop && (*p == '\r' || *p == '\0')) ++p;
   }
-  buffer_.clear();
+}
+
+void LineAssembler::CompleteLine(std::string_view text, bool crLfFollows) {
+  if (log_ != nullptr && log_->LoggingEnabled()) log_->AppendLine(text);
+  if (text.size() > kMaxSentenceLength) {
+    ++tooLong_;
+    return;
+  }
+  // Each consumer gets the line with CR LF: the received ones when they follow the text,
+  // otherwise a copy with CR LF appended.
+  char copy[kMaxSentenceLength + 3];
+  std::string_view line(text.data(), text.size() + 2);
+  if (!crLfFollows) {
+    std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\r';
+    copy[text.size() + 1] = '\n';
+    copy[text.size() + 2] = '\0';
+    line = std::string_view(copy, text.size() + 2);
+  }
+  for (LineConsumer* consumer : consumers_) consumer->TakeLine(line);
 }
 
 void SentenceIntake::AcceptSentence(std::string_view line) {
@@ -48,13 +68,13 @@ void SentenceIntake::AcceptSentence(std::string_view line) {
   if (line.empty() || (line[0] != '$' && line[0] != '!') || line.size() > kMaxSentenceLength) {
     return;
   }
-  std::memcpy(intakeBuffer_, line.data(), line.size());
+  scan::CopyShort(intakeBuffer_, line.data(), line.size());
   intakeBuffer_[line.size()] = '\0';
   lastHandled_ = ProcessSentence(intakeBuffer_, record_);
   if (!lastDecoded_) {
     // The decoder tests the checksum before it rewrites anything, but the buffer may have
     // been rewritten by a later step: test the line as received.
-    std::memcpy(intakeBuffer_, line.data(), line.size());
+    scan::CopyShort(intakeBuffer_, line.data(), line.size());
     intakeBuffer_[line.size()] = '\0';
     if (!VerifyChecksum(intakeBuffer_)) ++checksumFailures_;
     return;

@@ -58,7 +58,11 @@ class LineAssembler {
   uint64_t TooLong() const { return tooLong_; }
 
  private:
-  void CompleteLine();
+  // Appends [p, stop) to the line under construction, leaving out CR and NUL.
+  void Append(const char* p, const char* stop);
+  // Hands a completed line (without CR LF) to the log and the consumers; `crLfFollows`
+  // when CR LF lie right after `text`.
+  void CompleteLine(std::string_view text, bool crLfFollows);
 
   std::string buffer_;
   uint64_t tooLong_ = 0;

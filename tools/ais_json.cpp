@@ -46,7 +46,7 @@ void AppendAisMessage(JsonWriter& out, const ais::DecodedMessage& message) {
     const ais::MessageLayout& layout = r.layout();
     for (int i = 1; i < layout.count; ++i) {
       const ais::LayoutField& field = layout.fields[i];
-      out.Key(field.name);
+      out.Key(field.key);
       if (field.kind == ais::kText || field.kind == ais::kTextToEnd) {
         out.String(Text(r.text(i), ais::kDecodedMessageSize - (r.at(i) - message.bytes)));
       } else if (IsFloatKind(field.kind)) {

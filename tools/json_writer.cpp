@@ -4,6 +4,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "codec/byte_scan.h"
 
 namespace pelyx::tools {
 
@@ -17,38 +21,97 @@ constexpr std::array<bool, 256> MakeEscapeTable() {
 }
 constexpr std::array<bool, 256> kNeedsEscape = MakeEscapeTable();
 
+// The same for eight bytes at once: true when any of them needs an escape. Each term
+// sets the high bit of a byte it holds for, so the word test is exact; a term may also
+// mark a byte above one it holds for, which changes nothing.
+constexpr bool NeedsEscape(uint64_t word) {
+  constexpr uint64_t kOnes = scan::kOnes;
+  const uint64_t quote = word ^ (kOnes * '"');
+  const uint64_t backslash = word ^ (kOnes * '\\');
+  const uint64_t marks = ((word - kOnes * 0x20) & ~word)  // below 0x20
+                         | (word + kOnes) | word          // 0x7F and above
+                         | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash);
+  return (marks & (kOnes * 0x80)) != 0;
+}
+
 }  // namespace
 
-void AppendJsonString(std::string& out, std::string_view text) {
+char* WriteJsonString(char* out, std::string_view text) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
+  *out++ = '"';
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    const char* run = p;
-    while (p < end && !kNeedsEscape[static_cast<unsigned char>(*p)]) ++p;
-    out.append(run, static_cast<size_t>(p - run));
-    if (p == end) break;
-    auto c = static_cast<unsigned char>(*p++);
-    if (c == '"' || c == '\\') {
-      const char escaped[2] = {'\\', static_cast<char>(c)};
-      out.append(escaped, 2);
+    // Eight characters that need no escape go over as they are.
+    if (end - p >= 8) {
+      const uint64_t word = scan::Load(p);
+      if (!NeedsEscape(word)) {
+        std::memcpy(out, p, 8);
+        out += 8;
+        p += 8;
+        continue;
+      }
+    }
+    const char ch = *p++;
+    const auto c = static_cast<unsigned char>(ch);
+    if (!kNeedsEscape[c]) {
+      *out++ = ch;
+    } else if (c == '"' || c == '\\') {
+      *out++ = '\\';
+      *out++ = ch;
     } else {
       const char escaped[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-      out.append(escaped, 6);
+      std::memcpy(out, escaped, sizeof escaped);
+      out += sizeof escaped;
     }
   }
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+char* WriteJsonFloat(char* out, float value) {
+  if (!std::isfinite(value)) {
+    std::memcpy(out, "null", 4);
+    return out + 4;
+  }
+  // A whole number of at most four digits reads the same as an integer: its fixed form
+  // is the shortest (9999 against 9.999e+03), and the digits are exact. The negative
+  // zero keeps its sign through to_chars.
+  if (value > -10000.0f && value < 10000.0f && (value != 0.0f || !std::signbit(value))) {
+    const auto whole = static_cast<int32_t>(value);
+    if (static_cast<float>(whole) == value) return WriteJsonInt(out, whole);
+  }
+  return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
+}
+
+char* WriteJsonInt(char* out, int64_t value) {
+  return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
+}
+
+char* WriteJsonUint(char* out, uint64_t value) {
+  return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
+}
+
+namespace {
+
+// Appends what `write` writes in at most `room` bytes.
+template <typename Write>
+void AppendWritten(std::string& out, size_t room, Write write) {
+  const size_t at = out.size();
+  out.resize(at + room);
+  char* end = write(out.data() + at);
+  out.resize(static_cast<size_t>(end - out.data()));
+}
+
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  AppendWritten(out, JsonStringRoom(text.size()),
+                [&](char* w) { return WriteJsonString(w, text); });
 }
 
 void AppendJsonFloat(std::string& out, float value) {
-  if (!std::isfinite(value)) {
-    out += "null";
-    return;
-  }
-  char text[32];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  AppendWritten(out, kMaxJsonNumber, [&](char* w) { return WriteJsonFloat(w, value); });
 }
 
 void AppendJsonDecimal(std::string& out, double value, int decimals) {
@@ -72,21 +135,25 @@ void AppendJsonDecimal(std::string& out, double value, int decimals) {
 }
 
 void AppendJsonInt(std::string& out, int64_t value) {
-  char text[24];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  AppendWritten(out, kMaxJsonNumber, [&](char* w) { return WriteJsonInt(w, value); });
 }
 
 void AppendJsonUint(std::string& out, uint64_t value) {
-  char text[24];
-  auto result = std::to_chars(text, text + sizeof text, value);
-  out.append(text, result.ptr);
+  AppendWritten(out, kMaxJsonNumber, [&](char* w) { return WriteJsonUint(w, value); });
+}
+
+void JsonWriter::Grow(size_t capacity) {
+  if (capacity <= capacity_) return;
+  capacity = std::max(capacity, 2 * capacity_);
+  auto bigger = std::make_unique<char[]>(capacity);
+  if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
 }
 
 bool JsonWriter::Flush(std::FILE* file) {
-  bool ok =
-      buffer_.empty() || std::fwrite(buffer_.data(), 1, buffer_.size(), file) == buffer_.size();
-  buffer_.clear();
+  bool ok = size_ == 0 || std::fwrite(buffer_.get(), 1, size_, file) == size_;
+  size_ = 0;
   return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,14 +29,28 @@ void AppendJsonInt(std::string& out, int64_t value);
 void AppendJsonDecimal(std::string& out, double value, int decimals);
 void AppendJsonUint(std::string& out, uint64_t value);
 
+// The same texts written at `out`, which has room for the longest: kMaxJsonNumber
+// characters for a number, JsonStringRoom(text.size()) for a string. Each returns the end
+// of what it wrote.
+inline constexpr size_t kMaxJsonNumber = 32;
+constexpr size_t JsonStringRoom(size_t size) {
+  return 6 * size + 2;
+}
+char* WriteJsonString(char* out, std::string_view text);
+char* WriteJsonFloat(char* out, float value);
+char* WriteJsonInt(char* out, int64_t value);
+char* WriteJsonUint(char* out, uint64_t value);
+
 // Builds JSON values into a buffer, placing the commas itself. The caller keeps the
-// nesting right: every Key() inside an object is followed by exactly one value.
+// nesting right: every Key() inside an object is followed by exactly one value. Each
+// value is written straight into the buffer, which grows only when a value would not
+// fit.
 class JsonWriter {
  public:
   // The buffer is written out by FlushIfFull() once it holds this many bytes.
   static constexpr size_t kBlockSize = 1 << 20;
 
-  JsonWriter() { buffer_.reserve(kBlockSize + 4096); }
+  JsonWriter() { Grow(kBlockSize + 4096); }
 
   void BeginObject() { Open('{'); }
   void EndObject() { Close('}'); }
@@ -44,91 +59,97 @@ class JsonWriter {
 
   // An object key; `key` is written as given, so it must need no escaping.
   void Key(std::string_view key) {
-    // One append of ,"key": for the short keys of the output.
-    char text[64];
-    if (key.size() + 4 > sizeof text) {
-      Separate();
-      buffer_ += '"';
-      buffer_ += key;
-      buffer_ += "\":";
-    } else {
-      size_t n = 0;
-      if (needComma_) text[n++] = ',';
-      text[n++] = '"';
-      std::memcpy(text + n, key.data(), key.size());
-      n += key.size();
-      text[n++] = '"';
-      text[n++] = ':';
-      buffer_.append(text, n);
-    }
+    char* w = Room(key.size() + 4);
+    if (needComma_) *w++ = ',';
+    *w++ = '"';
+    std::memcpy(w, key.data(), key.size());
+    w += key.size();
+    *w++ = '"';
+    *w++ = ':';
+    Commit(w);
     needComma_ = false;
   }
 
   void String(std::string_view text) {
-    Separate();
-    AppendJsonString(buffer_, text);
+    char* w = Separate(JsonStringRoom(text.size()));
+    Commit(WriteJsonString(w, text));
   }
   // A one-character string; "" for NUL.
   void Char(char c) { String(c == '\0' ? std::string_view() : std::string_view(&c, 1)); }
-  void Int(int64_t value) {
-    Separate();
-    AppendJsonInt(buffer_, value);
-  }
-  void Uint(uint64_t value) {
-    Separate();
-    AppendJsonUint(buffer_, value);
-  }
-  void Float(float value) {
-    Separate();
-    AppendJsonFloat(buffer_, value);
-  }
+  void Int(int64_t value) { Commit(WriteJsonInt(Separate(kMaxJsonNumber), value)); }
+  void Uint(uint64_t value) { Commit(WriteJsonUint(Separate(kMaxJsonNumber), value)); }
+  void Float(float value) { Commit(WriteJsonFloat(Separate(kMaxJsonNumber), value)); }
+  // `value` rounded to `decimals` places (AppendJsonDecimal).
   void Decimal(double value, int decimals) {
-    Separate();
-    AppendJsonDecimal(buffer_, value, decimals);
+    std::string text;
+    AppendJsonDecimal(text, value, decimals);
+    Raw(text);
   }
-  void Bool(bool value) {
-    Separate();
-    buffer_ += value ? "true" : "false";
-  }
-  void Null() {
-    Separate();
-    buffer_ += "null";
-  }
+  void Bool(bool value) { Raw(value ? std::string_view("true") : std::string_view("false")); }
+  void Null() { Raw("null"); }
 
   // Ends the current JSON Lines record.
   void EndLine() {
-    buffer_ += '\n';
+    char* w = Room(1);
+    *w++ = '\n';
+    Commit(w);
     needComma_ = false;
   }
 
-  const std::string& Text() const { return buffer_; }
+  // The text buffered so far (a copy, made on each call).
+  const std::string& Text() const {
+    text_.assign(buffer_.get(), size_);
+    return text_;
+  }
   void Clear() {
-    buffer_.clear();
+    size_ = 0;
     needComma_ = false;
   }
 
   // Writes the buffer to `file` and empties it; false when the write failed.
   bool Flush(std::FILE* file);
   // Flush() once the buffer holds a block or more; true when nothing failed.
-  bool FlushIfFull(std::FILE* file) { return buffer_.size() < kBlockSize || Flush(file); }
+  bool FlushIfFull(std::FILE* file) { return size_ < kBlockSize || Flush(file); }
 
  private:
-  void Separate() {
-    if (needComma_) buffer_ += ',';
+  // Where the next `n` bytes go; Commit() then says where the writing ended.
+  char* Room(size_t n) {
+    if (capacity_ - size_ < n) Grow(size_ + n);
+    return buffer_.get() + size_;
+  }
+  void Commit(char* end) { size_ = static_cast<size_t>(end - buffer_.get()); }
+  // Room for a value of at most `n` bytes, after the comma it needs.
+  char* Separate(size_t n) {
+    char* w = Room(n + 1);
+    if (needComma_) *w++ = ',';
     needComma_ = true;
+    return w;
+  }
+  void Raw(std::string_view text) {
+    char* w = Separate(text.size());
+    std::memcpy(w, text.data(), text.size());
+    Commit(w + text.size());
   }
   void Open(char bracket) {
-    Separate();
-    buffer_ += bracket;
+    char* w = Separate(1);
+    *w++ = bracket;
+    Commit(w);
     needComma_ = false;
   }
   void Close(char bracket) {
-    buffer_ += bracket;
+    char* w = Room(1);
+    *w++ = bracket;
+    Commit(w);
     needComma_ = true;
   }
+  // Makes the buffer hold at least `capacity` bytes, keeping its text.
+  void Grow(size_t capacity);
 
-  std::string buffer_;
+  std::unique_ptr<char[]> buffer_;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
   bool needComma_ = false;
+  mutable std::string text_;
 };
 
 }  // namespace pelyx::tools

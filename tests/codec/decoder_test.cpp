@@ -146,6 +146,28 @@ TEST(VerifyChecksum, CoversTheCharactersBetweenStartAndStar) {
   }
 }
 
+TEST(VerifyChecksum, FindsTheFirstStarFromTheThirdCharacterAndNeedsBothDigits) {
+  struct Case {
+    const char* line;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"$A*41", true},            // 'A' alone; no CR LF needed
+      {"$AB*03\r\n", true},       // 'A' ^ 'B'
+      {"$AB*03 and more", true},  // anything may follow the digits
+      {"$**2A", true},            // the second character counts even as '*'
+      {"$A*4", false},            // one digit
+      {"$A*", false},
+      {"$*", false},
+      {"$", false},
+      {"$J*4a", false},     // lower-case digit
+      {"$AB*03*00", true},  // the first star decides
+      {"$AB*00*03", false},
+      {"$ABCDEFGHIJKLMNOPQRSTUVWXYZ*1B", true},  // more than one word of bytes
+  };
+  for (const Case& c : cases) EXPECT_EQ(VerifyChecksum(c.line), c.ok) << c.line;
+}
+
 TEST(DecodeSentence, VerifiesTheChecksumOnTheUnmarkedLine) {
   SentenceRecord record = MarkedRecord();
   EXPECT_TRUE(Decode(Sentence("$GPGLL,,,,,,,"), record));
@@ -202,6 +224,10 @@ TEST(MarkEmptyFields, WidensEveryEmptyFieldToOneBlank) {
       {"$A,B,\r\n", "$A,B,\r\n"},
       {"$A,*,,\r\n", "$A, *, ,\r\n"},
       {"$A, ,B*00\r\n", "$A, ,B*00\r\n"},
+      {"$GPGSA,A,3,04,05,,,,,,,,,,,2.5,1.3,2.1*39\r\n",
+       "$GPGSA,A,3,04,05, , , , , , , , , , ,2.5,1.3,2.1*39\r\n"},
+      {"$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W,*6A\r\n",
+       "$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W, *6A\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,39 @@ TEST(LineAssembler, LengthLimitAndFiltering) {
     assembler.AddConsumer(&consumer);
     assembler.Feed(c.input.data(), c.input.size());
     EXPECT_EQ(events, c.events);
+  }
+}
+
+TEST(LineAssembler, SameLinesWhateverTheSplitAndTheLineEnds) {
+  struct Case {
+    std::string input;
+    std::vector<std::string> events;
+  };
+  const std::string s82(82, 'y'), s83(83, 'z');
+  const Case cases[] = {
+      {"ab\r\ncd\r\n", {"log:ab", "c:ab\r\n", "log:cd", "c:cd\r\n"}},
+      {"a\rb\r\n", {"log:ab", "c:ab\r\n"}},
+      {std::string("a\0b\r\n", 6), {"log:ab", "c:ab\r\n"}},
+      {"ab\r\r\n", {"log:ab", "c:ab\r\n"}},
+      {"\r\n\n", {"log:", "c:\r\n", "log:", "c:\r\n"}},
+      {"\rab\r\n", {"log:ab", "c:ab\r\n"}},
+      {s82 + "\r\n", {"log:" + s82, "c:" + s82 + "\r\n"}},
+      {s83 + "\r\n" + "ok\r\n", {"log:" + s83, "log:ok", "c:ok\r\n"}},
+      {"ab\r\ncut", {"log:ab", "c:ab\r\n"}},
+  };
+  for (const Case& c : cases) {
+    for (size_t chunk : {size_t{1}, size_t{2}, size_t{3}, c.input.size()}) {
+      SCOPED_TRACE(testing::Message() << c.input << " in chunks of " << chunk);
+      std::vector<std::string> events;
+      Recorder log(events, "log"), consumer(events, "c");
+      LineAssembler assembler;
+      assembler.SetLog(&log);
+      assembler.AddConsumer(&consumer);
+      for (size_t at = 0; at < c.input.size(); at += chunk) {
+        assembler.Feed(c.input.data() + at, std::min(chunk, c.input.size() - at));
+      }
+      EXPECT_EQ(events, c.events);
+    }
   }
 }
 

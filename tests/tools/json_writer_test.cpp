@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -76,6 +77,26 @@ TEST(JsonString, EveryByteGivesPrintableAsciiThatReadsBack) {
   }
 }
 
+TEST(JsonString, EveryByteAtEveryPlaceOfALongTextReadsBack) {
+  // Printable text, long enough to be copied a word at a time, with one byte put in.
+  const std::string text = "!AIVDM,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0";
+  for (int b = 0; b < 256; ++b) {
+    for (size_t at = 0; at < 20; ++at) {
+      std::string input = text;
+      input[at] = static_cast<char>(b);
+      std::string json = Quoted(input);
+      for (char c : json) {
+        auto u = static_cast<unsigned char>(c);
+        ASSERT_TRUE(u >= 0x20 && u < 0x7F) << "byte " << b << " at " << at;
+      }
+      JsonValue value;
+      std::string error;
+      ASSERT_TRUE(JsonReader::Parse(json, value, error)) << "byte " << b << ": " << error;
+      ASSERT_EQ(value.text, input) << "byte " << b << " at " << at;
+    }
+  }
+}
+
 TEST(JsonString, RandomBytesGiveValidJsonThatReadsBack) {
   std::mt19937 random(20261209);
   std::uniform_int_distribution<int> length(0, 300);
@@ -124,6 +145,42 @@ TEST(JsonFloat, PrintsTheShortestText) {
   };
   // clang-format on
   for (const FloatCase& c : cases) EXPECT_EQ(FloatText(c.value), c.expected) << c.expected;
+}
+
+std::string LibraryText(float value) {
+  char text[64];
+  auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+TEST(JsonFloat, SameTextAsTheLibrary) {
+  // Whole numbers and their neighbours.
+  for (int n = -10001; n <= 10001; ++n) {
+    for (float value : {static_cast<float>(n), std::nextafter(static_cast<float>(n), 0.0f)}) {
+      ASSERT_EQ(FloatText(value), LibraryText(value)) << value;
+    }
+  }
+  // The values the AIS decoder makes: positions in 1/10000 minute, tenths of knots and
+  // degrees, and any float from 1e-4 to 2^24 in magnitude.
+  std::mt19937 random(16);
+  std::uniform_int_distribution<int32_t> position(-108000000, 108000000), tenths(-4000, 4000);
+  std::uniform_int_distribution<uint32_t> bits(std::bit_cast<uint32_t>(1e-4f),
+                                               std::bit_cast<uint32_t>(16777216.0f));
+  for (int round = 0; round < 300000; ++round) {
+    const float values[] = {
+        static_cast<float>(position(random) * double{0.0001f} / 60.0),
+        static_cast<float>(tenths(random) * double{0.1f}),
+        std::bit_cast<float>(bits(random)),
+        -std::bit_cast<float>(bits(random)),
+    };
+    for (float value : values) ASSERT_EQ(FloatText(value), LibraryText(value)) << value;
+  }
+  for (float value : {0.001f, 0.0011f, 0.01f, 0.5f, 100000.0f, 120000.0f, 1234567.0f, 8388607.5f,
+                      8388608.0f, 9999999.0f, 1e-3f, 9.99e-4f}) {
+    EXPECT_EQ(FloatText(value), LibraryText(value)) << value;
+    EXPECT_EQ(FloatText(-value), LibraryText(-value)) << value;
+  }
+  EXPECT_EQ(FloatText(-0.0f), "-0");
 }
 
 TEST(JsonFloat, NonFiniteValuesGiveNull) {

@@ -1,0 +1,102 @@
+// Word-at-a-time scans over short texts: eight bytes per step, loaded with memcpy (any
+// alignment, either byte order), the rest byte by byte. Each scan reads only the bytes
+// of [begin, end).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace pelyx::scan {
+
+inline constexpr uint64_t kOnes = 0x0101010101010101u;
+inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+
+inline uint64_t Load(const char* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The high bit of every byte of `word` that equals `c`, nothing else (exact: a byte
+// next to a match never shows as one).
+constexpr uint64_t BytesEqual(uint64_t word, char c) {
+  const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Copies `n` bytes with eight-byte moves, the last one overlapping the one before. For
+// the short texts of a line, cheaper than the block-move instructions a compiler may
+// pick for a copy whose size it knows to be small.
+inline void CopyShort(char* dst, const char* src, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i];
+    return;
+  }
+  for (size_t i = 0; i + 8 < n; i += 8) std::memcpy(dst + i, src + i, 8);
+  std::memcpy(dst + n - 8, src + n - 8, 8);
+}
+
+// Sets `n` (at least 8) bytes to zero the same way.
+inline void ZeroShort(uint8_t* dst, size_t n) {
+  for (size_t i = 0; i + 8 < n; i += 8) std::memset(dst + i, 0, 8);
+  std::memset(dst + n - 8, 0, 8);
+}
+
+// The XOR of every byte.
+inline uint8_t XorBytes(const char* begin, const char* end) {
+  uint64_t acc = 0;
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) acc ^= Load(p);
+  acc ^= acc >> 32;
+  acc ^= acc >> 16;
+  acc ^= acc >> 8;
+  auto x = static_cast<uint8_t>(acc);
+  for (; p < end; ++p) x ^= static_cast<uint8_t>(*p);
+  return x;
+}
+
+// How many bytes of a BytesEqual() result are marked.
+constexpr size_t CountMarked(uint64_t marks) {
+  // One per marked byte, summed into the top byte (at most 8: no carry).
+  return static_cast<size_t>(((marks >> 7) * kOnes) >> 56);
+}
+
+// How many bytes equal `c`.
+inline size_t CountByte(const char* begin, const char* end, char c) {
+  size_t n = 0;
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) n += CountMarked(BytesEqual(Load(p), c));
+  for (; p < end; ++p) n += *p == c;
+  return n;
+}
+
+// True when some byte equals `a` or `b`.
+inline bool ContainsEither(const char* begin, const char* end, char a, char b) {
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) {
+    const uint64_t word = Load(p);
+    if ((BytesEqual(word, a) | BytesEqual(word, b)) != 0) return true;
+  }
+  for (; p < end; ++p) {
+    if (*p == a || *p == b) return true;
+  }
+  return false;
+}
+
+// How many bytes `first` are directly followed by `second1` or `second2`.
+inline size_t CountPairs(const char* begin, const char* end, char first, char second1,
+                         char second2) {
+  size_t n = 0;
+  const char* p = begin;
+  // Byte k of the word at p + 1 follows byte k of the word at p.
+  for (; end - p >= 9; p += 8) {
+    const uint64_t next = Load(p + 1);
+    n += CountMarked(BytesEqual(Load(p), first) &
+                     (BytesEqual(next, second1) | BytesEqual(next, second2)));
+  }
+  for (; end - p >= 2; ++p) n += p[0] == first && (p[1] == second1 || p[1] == second2);
+  return n;
+}
+
+}  // namespace pelyx::scan
