@@ -128,17 +128,21 @@ for test in "${arm64_tests[@]}"; do
   # Everything else runs, the TCP link and the programs' own tests included.
   case $test in
     link_tests) filter=(--gtest_filter=-Comm.*:CommTest.*:CommClose.*:ConnectionManagerTest.*:HangUpTest.*:OpenFailureCause.*) ;;
+    receiver_tests)
+      filter=(--gtest_filter=-ReceiverConnectionTest.Identifies*:ReceiverConnectionTest.Commands*:ReceiverConnectionTest.TheRestartWait*:ReceiverConnectionTest.APortThatHangsUp*) ;;
     tools_tests)
       # The monitor's tests serve the simulated receiver on a pseudo-terminal too; only
       # its refused arguments run here.
       monitor=PelyxMonitor.TheScreen*:PelyxMonitor.CtrlC*:PelyxMonitor.ATerminal*:PelyxMonitor.APort*:PelyxMonitor.Piped*:PelyxMonitor.TheEnd*:PelyxMonitor.TheShare*
-      filter=(--gtest_filter=-DeviceCommands.*:DeviceSession.AutomaticDetectionFindsTheReceiverBehindASilentPort:DeviceSession.TheReconnectionAfterTheRestartTriesTheIdentifiedPortFirst:$monitor) ;;
+      # So do the check's tests against the receiver; its refused arguments and help run.
+      check=CheckCommand.AWorking*:CheckCommand.AReceiver*:CheckCommand.Damaged*:CheckCommand.ALink*
+      filter=(--gtest_filter=-DeviceCommands.*:DeviceSession.AutomaticDetectionFindsTheReceiverBehindASilentPort:DeviceSession.TheReconnectionAfterTheRestartTriesTheIdentifiedPortFirst:$monitor:$check) ;;
     *) filter=() ;;
   esac
   # Without binfmt_misc the kernel cannot start the arm64 pelyx and pelyx-sim that
   # some tools tests start themselves; the golden comparison below covers pelyx decode.
   if [[ $test == tools_tests && $have_binfmt == false ]]; then
-    filter=(--gtest_filter=-DeviceCommands.*:PelyxCommand*:Golden*:PelyxMonitor.*)
+    filter=(--gtest_filter=-DeviceCommands.*:PelyxCommand*:Golden*:PelyxMonitor.*:CheckCommand.*)
   fi
   echo "-- $test"
   if ! "${qemu[@]}" "$binary" "${filter[@]}" >"build-arm64/$test.log" 2>&1; then
