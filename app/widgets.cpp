@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextBlock>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -239,9 +241,79 @@ void TPageControl::KeepToShownPages(int index) {
 
 // ---- TLogMemo --------------------------------------------------------------------
 
+namespace {
+
+// A scroll bar that is drawn again only when what it shows changes. A slider repaints on
+// every change of its range or value, and the log's range grows with every append while
+// its slider, at its shortest, stays at the end: at a full link that repainting cost about
+// as much as drawing the new lines.
+class LogScrollBar final : public QScrollBar {
+ public:
+  LogScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (change == SliderOrientationChange) {
+      QScrollBar::sliderChange(change);
+      return;
+    }
+    // The scroll area sets the range, the page step and the value one after the other, and
+    // the page step again with every change of the text: the bar is compared with what it
+    // shows once they are all set.
+    if (checkPending_) return;
+    checkPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          checkPending_ = false;
+          if (Look() != shown_) update();
+        },
+        Qt::QueuedConnection);
+  }
+  void paintEvent(QPaintEvent* event) override {
+    shown_ = Look();
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  // What the style draws from the range and the value: the slider's place and size, and
+  // whether the bar has a range and stands at either end of it.
+  struct Shown {
+    QRect slider;
+    bool hasRange = false;
+    bool atMinimum = false;
+    bool atMaximum = false;
+    bool operator==(const Shown&) const = default;
+  };
+  Shown Look() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+        minimum() < maximum(), value() == minimum(), value() == maximum()};
+  }
+
+  Shown shown_;  // as last painted; a default one never matches a painted bar
+  bool checkPending_ = false;
+};
+
+}  // namespace
+
 TLogMemo::TLogMemo(const QString& name, int maxLines, QWidget* parent)
     : QPlainTextEdit(parent), maxLines_(maxLines) {
   setObjectName(name);
+  setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
+  setHorizontalScrollBar(new LogScrollBar(Qt::Horizontal, this));
+  // Paging by a click beside the slider, as the text edit's own bar does it.
+  connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this,
+          SLOT(_q_verticalScrollbarActionTriggered(int)));
+  // Both bars always show, so a change of range changes nothing in the view's layout; laying
+  // it out again anyway, with every append, had the whole log and its page drawn again.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
+    disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+  }
   // An undo would take back received lines along with the user's typing.
   setUndoRedoEnabled(false);
   // Tab moves on to the next control, as in any other text box of the window; the log

@@ -167,7 +167,8 @@ class TPageControl : public QTabWidget {
 // The data log's view: an editable text whose received lines always go to the end. While
 // lines arrive the user's cursor and selection stay on the characters they were on (a
 // cursor at the end does not ride along behind the new lines), and the oldest lines go,
-// beyond `maxLines`, only when received lines come in, never because of an edit.
+// beyond `maxLines`, only when received lines come in, never because of an edit. Both
+// scroll bars always show; they are drawn again only when their slider moves.
 class TLogMemo : public QPlainTextEdit {
   Q_OBJECT
  public:

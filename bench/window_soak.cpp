@@ -143,13 +143,17 @@ int main(int argc, char** argv) {
   // A smaller cap shows within a shorter run that memory stays flat once it is reached.
   if (logCap > 0) form.MemoDataLog->SetMaxLines(logCap);
 
-  // Every block appended to the log: a GNSS line's delay since its time.
+  // Every block appended to the log: a GNSS line's delay since its time. An append starts
+  // inside the last block (its line end goes there), so that block was counted with the
+  // append that brought it and is left out; only blocks that begin in the added text count.
   Delays all, window;
   QTextDocument* log = form.MemoDataLog->document();
   QObject::connect(log, &QTextDocument::contentsChange, [&](int position, int, int added) {
     if (added <= 0) return;
     const double now = NowMsOfDay();
-    for (QTextBlock block = log->findBlock(position); block.isValid(); block = block.next()) {
+    QTextBlock first = log->findBlock(position);
+    if (first.position() < position) first = first.next();
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
       const double t = SentenceTimeMs(block.text());
       if (t >= 0) {
         double delay = now - t;
@@ -180,7 +184,8 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     lastCpu = cpu;
     lastMark = at;
-    if (at >= seconds * 1000LL) QCoreApplication::exit(0);  // no exit question
+    // A report that comes a little early still ends the run it closes.
+    if (at + 1000 >= seconds * 1000LL) QCoreApplication::exit(0);  // no exit question
   });
   report.start(30000);
   QApplication::exec();

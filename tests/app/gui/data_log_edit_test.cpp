@@ -152,6 +152,31 @@ TEST_F(DataLogEdit, NewLinesGoToTheEndWhileTheUserReadsFurtherUp) {
   EXPECT_EQ(bar->value(), bar->maximum());  // at the end it follows
 }
 
+TEST_F(DataLogEdit, TheScrollBarsPageAndFollowTheLog) {
+  std::string burst;
+  for (int i = 0; i < 300; ++i) burst += "LINE " + std::to_string(i) + "\r\n";
+  Receive(burst);
+  QScrollBar* bar = Memo().verticalScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_TRUE(Memo().horizontalScrollBar()->isVisible());
+  const int lines = bar->maximum();
+  ASSERT_GT(lines, 0);
+  // A click beside the slider pages the view, a click on an arrow moves it by a line.
+  bar->setValue(0);
+  bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const int page = bar->value();
+  EXPECT_GT(page, 1);
+  EXPECT_EQ(Memo().cursorForPosition(QPoint(0, 0)).blockNumber(), page);  // the top line
+  bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_EQ(bar->value(), page + 1);
+  // Lines arriving at the end grow the range by as many lines.
+  bar->setValue(bar->maximum());
+  Receive("L1\r\nL2\r\nL3\r\n");
+  EXPECT_EQ(bar->maximum(), lines + 3);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(Memo().document()->lastBlock().text().toStdString(), "L3");
+}
+
 TEST_F(DataLogEdit, LinesThatArriveWhileThePageIsHiddenAreInViewOnReturn) {
   Form().PageControlDiagnosis->setCurrentWidget(Form().TabSheetSystemCheck);
   std::string burst;
