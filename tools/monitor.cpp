@@ -18,6 +18,15 @@
 #include "tools/device_session.h"
 #include "tools/monitor_view.h"
 
+// ncurses keeps what a failed newterm() set up for the terminal (a terminal it cannot
+// drive ends the screen before it starts): the leak checker of a sanitizer build is told
+// that this block is the library's own, so the program's exit status stays its own.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libtinfo.so\nleak:libncurses.so\nleak:libncursesw.so\n";
+}
+#endif
+
 namespace pelyx::tools {
 
 namespace {
