@@ -1,5 +1,6 @@
 #include "config/product_info.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -79,9 +80,25 @@ bool ProductInfoChange::Any() const {
 
 namespace {
 
+// Whether `c` stands just before the '=' that ends a marker (an '=' of an AIS payload,
+// frequent in the traffic, mostly has another character before it).
+constexpr bool PrecedesMarkerEquals(char c) {
+  for (const ProductInfoMarker& marker : kProductInfoMarkers) {
+    const std::string_view text = marker.text;
+    if (text.size() >= 2 && text.back() == '=' && text[text.size() - 2] == c) return true;
+  }
+  return false;
+}
+
 // Whether a marker that ends with '=' ends at one of the '=' of the line.
 bool HoldsMarkerEndingInEquals(std::string_view line) {
+  static constexpr std::array<bool, 256> kBeforeEquals = [] {
+    std::array<bool, 256> table{};
+    for (int c = 0; c < 256; ++c) table[c] = PrecedesMarkerEquals(static_cast<char>(c));
+    return table;
+  }();
   for (size_t eq = line.find('='); eq != npos; eq = line.find('=', eq + 1)) {
+    if (eq == 0 || !kBeforeEquals[static_cast<unsigned char>(line[eq - 1])]) continue;
     const std::string_view head = line.substr(0, eq + 1);
     for (const ProductInfoMarker& marker : kProductInfoMarkers) {
       if (head.ends_with(marker.text)) return true;
