@@ -37,20 +37,13 @@ bool ParseCheckOptions(std::span<const char* const> args, CheckOptions& options,
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     std::string_view text;
-    auto value = [&] {
-      if (i + 1 >= args.size()) {
-        error = std::string(arg) + ": a value is needed";
-        return false;
-      }
-      text = args[++i];
-      return true;
-    };
     OptionRead read = ReadLinkOption(args, i, options.link, error);
     if (read == OptionRead::kOther) read = ReadPositionOption(args, i, options.position, error);
+    if (read == OptionRead::kOther) read = ReadFileOption(args, i, "--plot", options.plot, error);
     if (read == OptionRead::kRefused) return false;
     if (read == OptionRead::kRead) continue;
     if (arg == "--seconds") {
-      if (!value()) return false;
+      if (!OptionValue(args, i, text, error)) return false;
       int n = 0;
       auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
       if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || n < 1 ||
@@ -62,23 +55,12 @@ bool ParseCheckOptions(std::span<const char* const> args, CheckOptions& options,
       options.seconds = n;
     } else if (arg == "--json") {
       options.json = true;
-    } else if (arg == "--plot") {
-      if (!value()) return false;
-      if (text.empty()) {
-        error = "--plot: a file name is needed";
-        return false;
-      }
-      options.plot = text;
     } else {
-      error = "unknown option '" + std::string(arg) + "'";
+      error = UnknownOption(arg);
       return false;
     }
   }
-  if (!options.link) {
-    error = "give one of --port DEVICE, --auto and --tcp HOST:PORT";
-    return false;
-  }
-  return true;
+  return LinkGiven(options.link, error);
 }
 
 int Failed(const DeviceSession& session, std::FILE* err) {

@@ -55,15 +55,10 @@ bool ParseDeviceOptions(std::span<const char* const> args, const OptionRules& ru
                         DeviceOptions& options, std::string& error) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    auto value = [&](std::string_view& text) {
-      if (i + 1 >= args.size()) {
-        error = std::string(arg) + ": a value is needed";
-        return false;
-      }
-      text = args[++i];
-      return true;
-    };
-    const OptionRead read = ReadLinkOption(args, i, options.link, error);
+    OptionRead read = ReadLinkOption(args, i, options.link, error);
+    if (read == OptionRead::kOther && rules.output) {
+      read = ReadFileOption(args, i, "-o", options.outputFile, error);
+    }
     if (read == OptionRead::kRefused) return false;
     if (read == OptionRead::kRead) continue;
     std::string_view text;
@@ -72,26 +67,16 @@ bool ParseDeviceOptions(std::span<const char* const> args, const OptionRules& ru
     } else if (arg == "--show-password" && rules.password) {
       options.showPassword = true;
     } else if ((arg == "--in" || arg == "--out") && rules.rates) {
-      if (!value(text)) return false;
+      if (!OptionValue(args, i, text, error)) return false;
       if (!ParseRate(arg, text, arg == "--in" ? options.nmeaIn : options.nmeaOut, error)) {
         return false;
       }
-    } else if (arg == "-o" && rules.output) {
-      if (!value(text)) return false;
-      if (text.empty()) {
-        error = "-o: a file name is needed";
-        return false;
-      }
-      options.outputFile = text;
     } else {
-      error = "unknown option '" + std::string(arg) + "'";
+      error = UnknownOption(arg);
       return false;
     }
   }
-  if (!options.link) {
-    error = "give one of --port DEVICE, --auto and --tcp HOST:PORT";
-    return false;
-  }
+  if (!LinkGiven(options.link, error)) return false;
   if (rules.rates && (!options.nmeaIn || !options.nmeaOut)) {
     error = "both --in RATE and --out RATE are needed";
     return false;
@@ -182,7 +167,7 @@ int RunPorts(std::span<const char* const> args, link::PortEnumerator& ports, std
              std::FILE* err) {
   bool json = false;
   for (std::string_view arg : args) {
-    if (arg != "--json") return Refused("ports", "unknown option '" + std::string(arg) + "'", err);
+    if (arg != "--json") return Refused("ports", UnknownOption(arg), err);
     json = true;
   }
   link::PortLists lists;

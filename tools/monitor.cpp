@@ -61,22 +61,16 @@ bool ParseMonitorOptions(std::span<const char* const> args, MonitorOptions& opti
     if (read == OptionRead::kRead) continue;
     const std::string_view arg = args[i];
     if (arg != "--share") {
-      error = "unknown option '" + std::string(arg) + "'";
+      error = UnknownOption(arg);
       return false;
     }
-    if (i + 1 >= args.size()) {
-      error = "--share: a value is needed";
-      return false;
-    }
+    std::string_view text;
+    if (!OptionValue(args, i, text, error)) return false;
     link::ShareAddress where;
-    if (!link::ParseShareAddress(args[++i], where, error)) return false;
+    if (!link::ParseShareAddress(text, where, error)) return false;
     options.share = where;
   }
-  if (!options.link) {
-    error = "give one of --port DEVICE, --auto and --tcp HOST:PORT";
-    return false;
-  }
-  return true;
+  return LinkGiven(options.link, error);
 }
 
 // What the link is called on screen.
