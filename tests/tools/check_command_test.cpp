@@ -5,13 +5,12 @@
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "sim/host.h"
 #include "sim/receiver.h"
 #include "tests/tools/json_check.h"
 #include "tests/tools/run_pelyx.h"
+#include "tests/tools/served_receiver.h"
 #include "tests/tools/xml_check.h"
 
 namespace pelyx::tools {
@@ -21,46 +20,16 @@ using testing::JsonReader;
 using testing::JsonValue;
 using testing::RunPelyx;
 using testing::RunResult;
+using testing::ServedReceiver;
 
 namespace fs = std::filesystem;
 
-// The simulated receiver on a pseudo-terminal and a loopback listener, on a thread of
-// its own.
-class Served {
- public:
-  explicit Served(sim::ReceiverConfig config)
-      : receiver_(std::move(config)), host_(receiver_, Options()) {
-    std::string error;
-    opened_ = host_.Open(error);
-    EXPECT_TRUE(opened_) << error;
-    if (opened_) thread_ = std::thread([this] { host_.Run(120'000); });
-  }
-  ~Served() {
-    host_.RequestStop();
-    if (thread_.joinable()) thread_.join();
-  }
-  bool opened() const { return opened_; }
-  std::vector<std::string> PortArgs() const { return {"--port", host_.PtyPath()}; }
-  std::vector<std::string> TcpArgs() const {
-    return {"--tcp", "127.0.0.1:" + std::to_string(host_.TcpPort())};
-  }
-  const std::string& PtyPath() const { return host_.PtyPath(); }
-
- private:
-  sim::HostOptions Options() const {
-    sim::HostOptions options;
-    options.pty = true;
-    options.tcp = true;
-    options.tcpPort = 0;
-    options.closeAfter = receiver_.Config().faults.closeAfter;
-    return options;
-  }
-
-  sim::Receiver receiver_;
-  sim::Host host_;
-  std::thread thread_;
-  bool opened_ = false;
-};
+std::vector<std::string> PortArgs(const ServedReceiver& served) {
+  return {"--port", served.PtyPath()};
+}
+std::vector<std::string> TcpArgs(const ServedReceiver& served) {
+  return {"--tcp", served.TcpAddress()};
+}
 
 std::vector<std::string> Args(std::vector<std::string> link, std::vector<std::string> more) {
   std::vector<std::string> args = {"check"};
@@ -77,11 +46,11 @@ struct LinkCase {
 constexpr LinkCase kLinks[] = {{"pseudo-terminal", false}, {"tcp", true}};
 
 TEST(CheckCommand, AWorkingReceiverPassesEveryCheckOverEitherLink) {
-  Served served(sim::DefaultReceiverConfig());
+  ServedReceiver served(sim::DefaultReceiverConfig());
   ASSERT_TRUE(served.opened());
   for (const LinkCase& link : kLinks) {
     SCOPED_TRACE(link.name);
-    const RunResult r = RunPelyx(Args(link.tcp ? served.TcpArgs() : served.PortArgs(),
+    const RunResult r = RunPelyx(Args(link.tcp ? TcpArgs(served) : PortArgs(served),
                                       {"--seconds", "6", "--json", "--position", "54.37,10.19"}));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -114,12 +83,11 @@ TEST(CheckCommand, AWorkingReceiverPassesEveryCheckOverEitherLink) {
 TEST(CheckCommand, AReceiverThatHearsNoStationFailsTheChannelChecks) {
   sim::ReceiverConfig config = sim::DefaultReceiverConfig();
   config.on.ais = false;
-  Served served(config);
+  ServedReceiver served(config);
   ASSERT_TRUE(served.opened());
   fs::path plot =
       fs::temp_directory_path() / ("pelyx-check-" + std::to_string(::getpid()) + ".svg");
-  const RunResult r =
-      RunPelyx(Args(served.PortArgs(), {"--seconds", "2", "--plot", plot.string()}));
+  const RunResult r = RunPelyx(Args(PortArgs(served), {"--seconds", "2", "--plot", plot.string()}));
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "pelyx check: failed checks: channelA, channelB\n");
   // The text summary is printed all the same, and the plot written.
@@ -136,9 +104,9 @@ TEST(CheckCommand, DamagedLinesOverTheLinkAreCounted) {
   config.faults.garbageEvery = 300;
   config.faults.longLineEvery = 300;
   config.faults.badChecksumEvery = 300;
-  Served served(config);
+  ServedReceiver served(config);
   ASSERT_TRUE(served.opened());
-  const RunResult r = RunPelyx(Args(served.PortArgs(), {"--seconds", "3", "--json"}));
+  const RunResult r = RunPelyx(Args(PortArgs(served), {"--seconds", "3", "--json"}));
   ASSERT_TRUE(r.status == 0 || r.status == 3) << r.status << " " << r.err;
   JsonValue value;
   std::string error;
@@ -152,11 +120,11 @@ TEST(CheckCommand, DamagedLinesOverTheLinkAreCounted) {
 TEST(CheckCommand, ALinkThatEndsWhileListeningFailsWithOneLine) {
   sim::ReceiverConfig config = sim::DefaultReceiverConfig();
   config.faults.closeAfter = 3000;
-  Served served(config);
+  ServedReceiver served(config);
   ASSERT_TRUE(served.opened());
   for (const LinkCase& link : kLinks) {
     SCOPED_TRACE(link.name);
-    const std::vector<std::string> linkArgs = link.tcp ? served.TcpArgs() : served.PortArgs();
+    const std::vector<std::string> linkArgs = link.tcp ? TcpArgs(served) : PortArgs(served);
     const RunResult r = RunPelyx(Args(linkArgs, {"--seconds", "60"}));
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
