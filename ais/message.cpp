@@ -151,6 +151,7 @@ constexpr MessageLayout kLayouts[] = {
     L(kAidToNavigation), L(kChannelManagement), L(kGroupAssignment),
     L(kStaticB),         L(kStaticA),
 };
+static_assert(std::size(kLayouts) == kLayoutSlots);
 constexpr int kStaticBIndex = 24;
 constexpr int kStaticAIndex = 25;
 
@@ -296,11 +297,24 @@ bool decodeMessage(const PayloadBits& bits, DecodedMessage& message) {
   return true;
 }
 
-const MessageLayout* LayoutOf(const DecodedMessage& message) {
+int LayoutIndexOf(const DecodedMessage& message) {
   int type = message.type();
-  if (type == 0 || type > 24) return nullptr;
+  if (type == 0 || type > 24) return 0;
   // The part number is the fourth field of both type 24 layouts (byte offset 6).
-  return &kLayouts[LayoutIndex(type, type == 24 ? message.bytes[6] : 0)];
+  return LayoutIndex(type, type == 24 ? message.bytes[6] : 0);
+}
+
+const MessageLayout* LayoutOf(const DecodedMessage& message) {
+  const int index = LayoutIndexOf(message);
+  return index == 0 ? nullptr : &kLayouts[index];
+}
+
+const MessageLayout& LayoutAt(int index) {
+  return kLayouts[index];
+}
+
+const uint16_t* FieldOffsets(int index) {
+  return OffsetTable().at[index];
 }
 
 DecodedReader::DecodedReader(const DecodedMessage& message)

@@ -66,6 +66,16 @@ struct DecodedMessage {
 // The layout `decodeMessage` uses for a decoded record (type 24 by its part number).
 const MessageLayout* LayoutOf(const DecodedMessage& message);
 
+// The layouts by index: the message type, except that type 24 has part B at 24 and
+// part A at 25; index 0 has no fields.
+inline constexpr int kLayoutSlots = 26;
+// Index of the layout of a decoded record; 0 when its type has none.
+int LayoutIndexOf(const DecodedMessage& message);
+const MessageLayout& LayoutAt(int index);
+// Byte offsets in the decoded record of the fields of layout `index` (field i at [i],
+// for 1 <= i <= count; [count] is just past the last field).
+const uint16_t* FieldOffsets(int index);
+
 // Stored size of a field of the given kind and width; 0 for the variable text (kind 8).
 [[nodiscard]] constexpr size_t StoredSize(int kind, int width) {
   switch (kind) {

@@ -1,25 +1,101 @@
 #include "tools/ais_json.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace pelyx::tools {
 
 namespace {
 
-bool IsFloatKind(int kind) {
-  switch (kind) {
+// How a decoded field is printed.
+enum class Print : uint8_t { kUint8, kUint16, kUint32, kFloat, kText };
+
+Print PrintOf(const ais::LayoutField& field) {
+  switch (field.kind) {
     case ais::kSignedScaled:
     case ais::kScaled:
     case ais::kRateOfTurn:
     case ais::kLongitude:
     case ais::kLatitude:
     case ais::kScaledUnsigned:
-      return true;
+      return Print::kFloat;
+    case ais::kText:
+    case ais::kTextToEnd:
+      return Print::kText;
     default:
-      return false;
+      switch (ais::StoredSize(field.kind, field.width)) {
+        case 1:
+          return Print::kUint8;
+        case 2:
+          return Print::kUint16;
+        default:
+          return Print::kUint32;
+      }
   }
+}
+
+// The longest `,"key":` of any field.
+constexpr size_t kMaxPrefix = 48;
+
+// One field as printed: its `,"key":`, how its value is printed and where it lies in the
+// decoded record.
+struct FieldPrint {
+  char prefix[kMaxPrefix];
+  uint8_t prefixLength;
+  Print print;
+  uint16_t offset;
+};
+
+// Every field of one layout after the type, and the room the longest object of the
+// layout takes.
+struct LayoutPrint {
+  FieldPrint fields[40];
+  int count = 0;
+  // {"type":NN} and the type 22 destinations, at most, and the fields.
+  size_t room = 16 + 2 * (kMaxPrefix + kMaxJsonNumber);
+};
+
+// The printing plans of all layouts, built once from the layout tables.
+struct PrintPlans {
+  LayoutPrint layouts[ais::kLayoutSlots];
+
+  PrintPlans() {
+    for (int index = 1; index < ais::kLayoutSlots; ++index) {
+      const ais::MessageLayout& layout = ais::LayoutAt(index);
+      const uint16_t* offsets = ais::FieldOffsets(index);
+      LayoutPrint& plan = layouts[index];
+      for (int i = 1; i < layout.count; ++i) {
+        const ais::LayoutField& field = layout.fields[i];
+        FieldPrint& f = plan.fields[plan.count++];
+        const std::string prefix = ",\"" + std::string(field.key) + "\":";
+        std::memcpy(f.prefix, prefix.data(), std::min(prefix.size(), kMaxPrefix));
+        f.prefixLength = static_cast<uint8_t>(prefix.size());
+        f.print = PrintOf(field);
+        f.offset = offsets[i];
+        // Every prefix is copied whole (kMaxPrefix bytes), the value then written over
+        // what lies past its own length.
+        plan.room += kMaxPrefix + (f.print == Print::kText
+                                       ? JsonStringRoom(ais::kDecodedMessageSize - f.offset)
+                                       : kMaxJsonNumber);
+      }
+    }
+  }
+};
+
+const PrintPlans& Plans() {
+  static const PrintPlans plans;
+  return plans;
+}
+
+template <typename T>
+T Load(const uint8_t* at) {
+  T value;
+  std::memcpy(&value, at, sizeof value);
+  return value;
 }
 
 // A NUL-terminated text of at most `size` bytes.
@@ -38,34 +114,49 @@ void Stamp(JsonWriter& out, const LocalTime& t) {
 }  // namespace
 
 void AppendAisMessage(JsonWriter& out, const ais::DecodedMessage& message) {
-  ais::DecodedReader r(message);
-  out.BeginObject();
-  out.Key("type");
-  out.Uint(static_cast<uint64_t>(message.type()));
-  if (r.valid()) {
-    const ais::MessageLayout& layout = r.layout();
-    for (int i = 1; i < layout.count; ++i) {
-      const ais::LayoutField& field = layout.fields[i];
-      out.Key(field.key);
-      if (field.kind == ais::kText || field.kind == ais::kTextToEnd) {
-        out.String(Text(r.text(i), ais::kDecodedMessageSize - (r.at(i) - message.bytes)));
-      } else if (IsFloatKind(field.kind)) {
-        out.Float(r.f(i));
-      } else {
-        out.Uint(r.u(i));
+  const int index = ais::LayoutIndexOf(message);
+  const LayoutPrint& plan = Plans().layouts[index];
+  out.Value(plan.room, [&](char* w) {
+    constexpr std::string_view kType = "{\"type\":";
+    std::memcpy(w, kType.data(), kType.size());
+    w = WriteJsonUint(w + kType.size(), static_cast<uint64_t>(message.type()));
+    for (int i = 0; i < plan.count; ++i) {
+      const FieldPrint& f = plan.fields[i];
+      std::memcpy(w, f.prefix, kMaxPrefix);
+      w += f.prefixLength;
+      const uint8_t* at = message.bytes + f.offset;
+      switch (f.print) {
+        case Print::kUint8:
+          w = WriteJsonUint(w, *at);
+          break;
+        case Print::kUint16:
+          w = WriteJsonUint(w, Load<uint16_t>(at));
+          break;
+        case Print::kUint32:
+          w = WriteJsonUint(w, Load<uint32_t>(at));
+          break;
+        case Print::kFloat:
+          w = WriteJsonFloat(w, Load<float>(at));
+          break;
+        case Print::kText:
+          w = WriteJsonString(w, Text(reinterpret_cast<const char*>(at),
+                                      ais::kDecodedMessageSize - f.offset));
+          break;
       }
     }
     // An addressed channel management message names its two stations after the fields.
-    if (message.type() == 22 && r.u(12) == 1) {
-      uint32_t destination[2];
-      std::memcpy(destination, message.bytes + r.end(), sizeof destination);
-      out.Key("destination_mmsi_1");
-      out.Uint(destination[0]);
-      out.Key("destination_mmsi_2");
-      out.Uint(destination[1]);
+    if (message.type() == 22 && message.bytes[ais::FieldOffsets(index)[12]] == 1) {
+      const uint8_t* destinations = message.bytes + ais::FieldOffsets(index)[plan.count + 1];
+      constexpr std::string_view kFirst = ",\"destination_mmsi_1\":";
+      constexpr std::string_view kSecond = ",\"destination_mmsi_2\":";
+      std::memcpy(w, kFirst.data(), kFirst.size());
+      w = WriteJsonUint(w + kFirst.size(), Load<uint32_t>(destinations));
+      std::memcpy(w, kSecond.data(), kSecond.size());
+      w = WriteJsonUint(w + kSecond.size(), Load<uint32_t>(destinations + 4));
     }
-  }
-  out.EndObject();
+    *w++ = '}';
+    return w;
+  });
 }
 
 void AppendTargets(JsonWriter& out, const ais::TargetTable& table) {

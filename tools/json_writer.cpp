@@ -69,17 +69,44 @@ char* WriteJsonString(char* out, std::string_view text) {
   return out;
 }
 
+namespace {
+
+// Writes the digits of `value` (below 10^7) and returns the end.
+char* WriteDigits(char* out, uint32_t value) {
+  char digits[8];
+  char* d = digits + sizeof digits;
+  do {
+    *--d = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  const auto n = static_cast<size_t>(digits + sizeof digits - d);
+  std::memcpy(out, d, n);
+  return out + n;
+}
+
+}  // namespace
+
 char* WriteJsonFloat(char* out, float value) {
   if (!std::isfinite(value)) {
     std::memcpy(out, "null", 4);
     return out + 4;
   }
-  // A whole number of at most four digits reads the same as an integer: its fixed form
-  // is the shortest (9999 against 9.999e+03), and the digits are exact. The negative
-  // zero keeps its sign through to_chars.
-  if (value > -10000.0f && value < 10000.0f && (value != 0.0f || !std::signbit(value))) {
-    const auto whole = static_cast<int32_t>(value);
-    if (static_cast<float>(whole) == value) return WriteJsonInt(out, whole);
+  // Most values the receiver sends are tenths (speeds, courses, draughts) or whole.
+  // Below 100,000 a float holds more than seven significant digits, so the float
+  // nearest to k/10 has exactly one shortest text: k/10 itself, with one decimal, or
+  // without it when k/10 is whole (9999 against 9.999e+03: fixed is the shorter form
+  // there). The negative zero keeps its sign through to_chars.
+  if (value > -100000.0f && value < 100000.0f && (value != 0.0f || !std::signbit(value))) {
+    const double tenths = std::nearbyint(static_cast<double>(value) * 10.0);
+    if (static_cast<float>(tenths / 10.0) == value) {
+      if (tenths < 0) *out++ = '-';
+      const auto k = static_cast<uint32_t>(std::fabs(tenths));
+      if (k % 10 == 0) return WriteDigits(out, k / 10);
+      out = WriteDigits(out, k / 10);
+      *out++ = '.';
+      *out++ = static_cast<char>('0' + k % 10);
+      return out;
+    }
   }
   return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
 }
@@ -89,6 +116,11 @@ char* WriteJsonInt(char* out, int64_t value) {
 }
 
 char* WriteJsonUint(char* out, uint64_t value) {
+  // Most fields are flags and small counts.
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
   return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
 }
 

@@ -85,6 +85,12 @@ class JsonWriter {
     AppendJsonDecimal(text, value, decimals);
     Raw(text);
   }
+  // A value that `write` writes at the pointer it is given, in at most `room` bytes
+  // (a whole object or array included); `write` returns the end of what it wrote.
+  template <typename Write>
+  void Value(size_t room, Write write) {
+    Commit(write(Separate(room)));
+  }
   void Bool(bool value) { Raw(value ? std::string_view("true") : std::string_view("false")); }
   void Null() { Raw("null"); }
 

@@ -183,6 +183,20 @@ TEST(JsonFloat, SameTextAsTheLibrary) {
   EXPECT_EQ(FloatText(-0.0f), "-0");
 }
 
+TEST(JsonFloat, EveryTenthBelowAHundredThousandAsTheLibrary) {
+  // Every float that the writer prints as tenths is the nearest float to some k/10 with
+  // |k| below 10^6: all of them, with their neighbours, against the library.
+  for (int32_t k = -999999; k <= 999999; ++k) {
+    const auto value = static_cast<float>(k / 10.0);
+    ASSERT_EQ(FloatText(value), LibraryText(value)) << k;
+    const float up = std::nextafter(value, 1e6f);
+    ASSERT_EQ(FloatText(up), LibraryText(up)) << k;
+  }
+  for (float value : {99999.9f, 100000.0f, 99999.95f, 0.05f, -0.05f, 0.04999f}) {
+    EXPECT_EQ(FloatText(value), LibraryText(value)) << value;
+  }
+}
+
 TEST(JsonFloat, NonFiniteValuesGiveNull) {
   EXPECT_EQ(FloatText(std::numeric_limits<float>::quiet_NaN()), "null");
   EXPECT_EQ(FloatText(-std::numeric_limits<float>::quiet_NaN()), "null");
