@@ -1,5 +1,6 @@
 #include "tools/decode.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -128,6 +129,7 @@ receiver::ReceptionSummary DecodeSession::Summary(
 namespace {
 
 constexpr size_t kReadChunk = 1 << 20;
+constexpr size_t kFeedSlice = 1 << 16;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
@@ -138,8 +140,10 @@ bool FeedFile(std::FILE* file, DecodeSession& session, JsonWriter& json, std::FI
               bool& writeFailed, char* chunk) {
   for (;;) {
     size_t n = std::fread(chunk, 1, kReadChunk, file);
-    if (n > 0) {
-      session.Feed(chunk, n);
+    // The output of a slice is a few times its size: fed a slice at a time, the output
+    // stays within a block or two, written out as it fills.
+    for (size_t at = 0; at < n; at += kFeedSlice) {
+      session.Feed(chunk + at, std::min(kFeedSlice, n - at));
       if (!json.FlushIfFull(out)) writeFailed = true;
     }
     if (n < kReadChunk) return std::ferror(file) == 0;

@@ -177,7 +177,7 @@ void AppendJsonUint(std::string& out, uint64_t value) {
 void JsonWriter::Grow(size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = std::max(capacity, 2 * capacity_);
-  auto bigger = std::make_unique<char[]>(capacity);
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (size_ > 0) std::memcpy(bigger.get(), buffer_.get(), size_);
   buffer_ = std::move(bigger);
   capacity_ = capacity;
