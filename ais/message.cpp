@@ -1,5 +1,7 @@
 #include "ais/message.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -155,15 +157,34 @@ static_assert(std::size(kLayouts) == kLayoutSlots);
 constexpr int kStaticBIndex = 24;
 constexpr int kStaticAIndex = 25;
 
-// Byte offsets of every field in the decoded record, per layout; built once.
+// Byte offsets of every field in the decoded record, per layout, and the decoding
+// steps of every layout; built once.
 struct Offsets {
+  // One field to decode: where its bits start (for the fields after a text that runs to
+  // the end, from the end of that text on), how many, how they convert and where the
+  // value goes.
+  struct Step {
+    uint16_t position;
+    int16_t width;
+    int8_t kind;
+    uint16_t offset;
+    double scale;
+  };
+
   uint16_t at[std::size(kLayouts)][40];
-  Offsets() : at() {
+  Step steps[std::size(kLayouts)][40];
+
+  Offsets() : at(), steps() {
     for (size_t l = 1; l < std::size(kLayouts); ++l) {
       size_t offset = 1;
+      int position = 6;
       for (int i = 1; i < kLayouts[l].count; ++i) {
+        const LayoutField& field = kLayouts[l].fields[i];
         at[l][i] = static_cast<uint16_t>(offset);
-        offset += StoredSize(kLayouts[l].fields[i].kind, kLayouts[l].fields[i].width);
+        steps[l][i] = {static_cast<uint16_t>(position), field.width, field.kind,
+                       static_cast<uint16_t>(offset), double{field.scale}};
+        offset += StoredSize(field.kind, field.width);
+        position += field.width;
       }
       at[l][kLayouts[l].count] = static_cast<uint16_t>(offset);
     }
@@ -174,6 +195,35 @@ const Offsets& OffsetTable() {
   static const Offsets offsets;
   return offsets;
 }
+
+// The payload bits with eight zero bytes after them, so that any field is read with one
+// eight-byte load.
+struct PaddedBits {
+  explicit PaddedBits(const PayloadBits& bits) {
+    std::memcpy(data, bits.data, sizeof bits.data);
+    std::memset(data + sizeof bits.data, 0, sizeof data - sizeof bits.data);
+  }
+
+  // `width` (1 to 32) bits from bit `position` (below the payload's size).
+  uint32_t Read(int position, int width) const {
+    uint64_t word;
+    std::memcpy(&word, data + position / 8, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = ByteSwap(word);
+    return static_cast<uint32_t>((word << (position % 8)) >> (64 - width));
+  }
+
+  static uint64_t ByteSwap(uint64_t v) {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_bswap64(v);
+#else
+    uint64_t r = 0;
+    for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
+    return r;
+#endif
+  }
+
+  uint8_t data[kPayloadBytes + 8];
+};
 
 int LayoutIndex(int type, int partNumber) {
   if (type == 24) return partNumber == 1 ? kStaticBIndex : kStaticAIndex;
@@ -216,83 +266,89 @@ uint32_t readBits(const PayloadBits& bits, int position, int width) {
 }
 
 bool decodeMessage(const PayloadBits& bits, DecodedMessage& message) {
-  const int type = static_cast<int>(readBits(bits, 0, 6));
+  const PaddedBits padded(bits);
+  const int bitCount = std::min(static_cast<int>(bits.bitCount), kPayloadBytes * 8);
+  const int type = static_cast<int>(padded.Read(0, 6));
   message.bytes[0] = static_cast<uint8_t>(type);
   if (type == 0 || type > 24) return false;
-  const int index = LayoutIndex(type, static_cast<int>(readBits(bits, 38, 2)));
+  const int index = LayoutIndex(type, static_cast<int>(padded.Read(38, 2)));
   const MessageLayout& layout = kLayouts[index];
-  const uint16_t* offsets = OffsetTable().at[index];
+  const Offsets::Step* steps = OffsetTable().steps[index];
 
-  int position = 6;
+  // How far the fields after a text that runs to the end lie from their place in the
+  // layout.
+  int shift = 0;
   for (int i = 1; i < layout.count; ++i) {
-    const LayoutField& field = layout.fields[i];
-    if (position + field.width > bits.bitCount) break;
-    uint8_t* out = message.bytes + offsets[i];
-    const uint32_t raw =
-        field.kind == kText || field.kind == kTextToEnd ? 0 : readBits(bits, position, field.width);
-    switch (field.kind) {
+    const Offsets::Step& step = steps[i];
+    const int position = step.position + shift;
+    if (position + step.width > bitCount) break;
+    uint8_t* out = message.bytes + step.offset;
+    switch (step.kind) {
       case kUnsigned8:
       case kByte:
-        *out = static_cast<uint8_t>(raw);
+        *out = static_cast<uint8_t>(padded.Read(position, step.width));
         break;
       case kUnsigned16:
       case kUnsigned16b:
-        Put(out, static_cast<uint16_t>(raw));
+        Put(out, static_cast<uint16_t>(padded.Read(position, step.width)));
         break;
-      case kHeading:
+      case kHeading: {
+        const uint32_t raw = padded.Read(position, step.width);
         Put(out, static_cast<uint16_t>(raw > 359 ? 511 : raw));
         break;
+      }
       case kUnsigned32:
       case kUnsigned32b:
       case kCommState:
       case kDimensions:
       case kEta:
-        Put(out, raw);
+        Put(out, padded.Read(position, step.width));
         break;
       case kSignedScaled:
-        Put(out, static_cast<float>(SignExtend(raw, field.width) * double{field.scale}));
+        Put(out, static_cast<float>(SignExtend(padded.Read(position, step.width), step.width) *
+                                    step.scale));
         break;
       case kScaled:
       case kScaledUnsigned:
-        Put(out, static_cast<float>(raw * double{field.scale}));
+        Put(out, static_cast<float>(padded.Read(position, step.width) * step.scale));
         break;
       case kRateOfTurn: {
-        double s = SignExtend(raw, field.width) / 4.733;
+        double s = SignExtend(padded.Read(position, step.width), step.width) / 4.733;
         Put(out, static_cast<float>(s < 0 ? -s * s : s * s));
         break;
       }
       case kLongitude:
       case kLatitude:
-        Put(out, static_cast<float>(SignExtend(raw, field.width) * double{field.scale} / 60.0));
+        Put(out, static_cast<float>(SignExtend(padded.Read(position, step.width), step.width) *
+                                    step.scale / 60.0));
         break;
       case kText:
       case kTextToEnd: {
-        int width = field.kind == kText ? field.width : (bits.bitCount - position) / 6 * 6;
+        int width = step.kind == kText ? step.width : (bitCount - position) / 6 * 6;
         int chars = width / 6;
         // The record holds any text of a payload of up to 1016 bits; stay inside it.
-        int room = static_cast<int>(kDecodedMessageSize) - offsets[i] - 1;
+        int room = static_cast<int>(kDecodedMessageSize) - step.offset - 1;
         if (chars > room) chars = room;
         // Four characters per read of 24 bits, the rest one by one.
         int c = 0;
         for (; c + 4 <= chars; c += 4) {
-          const uint32_t four = readBits(bits, position + 6 * c, 24);
+          const uint32_t four = padded.Read(position + 6 * c, 24);
           for (int k = 0; k < 4; ++k) out[c + k] = SixBitChar((four >> (18 - 6 * k)) & 63);
         }
-        for (; c < chars; ++c) out[c] = SixBitChar(readBits(bits, position + 6 * c, 6));
+        for (; c < chars; ++c) out[c] = SixBitChar(padded.Read(position + 6 * c, 6));
         out[chars] = 0;
-        if (field.kind == kTextToEnd) position += width - field.width;
+        if (step.kind == kTextToEnd) shift += width - step.width;
         break;
       }
       default:
         return false;
     }
-    position += field.width;
   }
 
-  if (type == 22 && readBits(bits, 139, 1) == 1) {
-    uint8_t* out = message.bytes + offsets[layout.count];
-    Put(out, readBits(bits, 69, 30));
-    Put(out + 4, readBits(bits, 104, 30));
+  if (type == 22 && padded.Read(139, 1) == 1) {
+    uint8_t* out = message.bytes + OffsetTable().at[index][layout.count];
+    Put(out, padded.Read(69, 30));
+    Put(out + 4, padded.Read(104, 30));
   }
   return true;
 }

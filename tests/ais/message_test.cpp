@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "sixbit_encoder.h"
@@ -231,6 +233,65 @@ TEST(DecodeMessage, LongestPayloadFitsTheRecord) {
     DecodedMessage m{};
     ASSERT_TRUE(decodeMessage(bits, m));
     EXPECT_EQ(m.bytes[kDecodedMessageSize - 1], 0);  // the text's terminating zero
+  }
+}
+
+TEST(DecodeMessage, EveryFieldOfEveryLayoutAtEveryLengthReadsItsOwnBits) {
+  // Random payloads of every type, cut at every length: each whole-number field holds
+  // the bits at its place in the layout, each text its six-bit characters, and the
+  // fields past the cut stay zero.
+  std::mt19937 random(24);
+  for (int type = 1; type <= 24; ++type) {
+    for (int part : {0, 1}) {
+      PayloadBits full{};
+      for (uint8_t& byte : full.data) byte = static_cast<uint8_t>(random());
+      full.data[0] = static_cast<uint8_t>(type << 2 | (full.data[0] & 3));
+      full.data[4] = static_cast<uint8_t>((full.data[4] & ~3) | (type == 24 ? part : 0));
+      for (int count = 40; count <= kPayloadBytes * 8; count += 8) {
+        SCOPED_TRACE(testing::Message() << "type " << type << " part " << part << " bits "
+                                        << count);
+        const PayloadBits bits = Cut(full, count);
+        DecodedMessage m{};
+        ASSERT_TRUE(decodeMessage(bits, m));
+        DecodedReader r(m);
+        ASSERT_TRUE(r.valid());
+        int position = 6;
+        for (int i = 1; i < r.layout().count; ++i) {
+          const LayoutField& field = r.layout().fields[i];
+          const bool fits = position + field.width <= count;
+          if (field.kind == kText) {
+            for (int c = 0; c < field.width / 6; ++c) {
+              const uint32_t v = readBits(bits, position + 6 * c, 6);
+              const char expected = fits ? static_cast<char>(v < 32 ? v + 64 : v) : '\0';
+              ASSERT_EQ(r.text(i)[c], expected) << field.name << " character " << c;
+            }
+          } else if (field.kind == kTextToEnd) {
+            const size_t chars = fits ? static_cast<size_t>(count - position) / 6 : 0;
+            const size_t room = kDecodedMessageSize - static_cast<size_t>(r.at(i) - m.bytes) - 1;
+            ASSERT_EQ(std::strlen(r.text(i)), std::min(chars, room)) << field.name;
+            break;  // the last field of its layout
+          } else if (field.kind == kUnsigned8 || field.kind == kUnsigned16 ||
+                     field.kind == kUnsigned16b || field.kind == kUnsigned32 ||
+                     field.kind == kUnsigned32b || field.kind == kByte ||
+                     field.kind == kCommState || field.kind == kDimensions ||
+                     field.kind == kEta) {
+            ASSERT_EQ(r.u(i), fits ? readBits(bits, position, field.width) : 0u) << field.name;
+          }
+          position += field.width;
+        }
+      }
+    }
+  }
+}
+
+TEST(DecodeMessage, ABitCountBeyondTheBufferReadsNoFurther) {
+  for (int type : {5, 8, 14, 21}) {
+    PayloadBits bits{};
+    std::memset(bits.data, 0xA5, sizeof bits.data);
+    bits.data[0] = static_cast<uint8_t>(type << 2);
+    bits.bitCount = 0xFFFF;
+    DecodedMessage m{};
+    EXPECT_TRUE(decodeMessage(bits, m)) << type;
   }
 }
 
