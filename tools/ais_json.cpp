@@ -139,8 +139,8 @@ void AppendAisMessage(JsonWriter& out, const ais::DecodedMessage& message) {
           w = WriteJsonFloat(w, Load<float>(at));
           break;
         case Print::kText:
-          w = WriteJsonString(w, Text(reinterpret_cast<const char*>(at),
-                                      ais::kDecodedMessageSize - f.offset));
+          w = WriteJsonString(
+              w, Text(reinterpret_cast<const char*>(at), ais::kDecodedMessageSize - f.offset));
           break;
       }
     }

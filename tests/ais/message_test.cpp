@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -248,8 +248,8 @@ TEST(DecodeMessage, EveryFieldOfEveryLayoutAtEveryLengthReadsItsOwnBits) {
       full.data[0] = static_cast<uint8_t>(type << 2 | (full.data[0] & 3));
       full.data[4] = static_cast<uint8_t>((full.data[4] & ~3) | (type == 24 ? part : 0));
       for (int count = 40; count <= kPayloadBytes * 8; count += 8) {
-        SCOPED_TRACE(testing::Message() << "type " << type << " part " << part << " bits "
-                                        << count);
+        SCOPED_TRACE(testing::Message()
+                     << "type " << type << " part " << part << " bits " << count);
         const PayloadBits bits = Cut(full, count);
         DecodedMessage m{};
         ASSERT_TRUE(decodeMessage(bits, m));
@@ -273,8 +273,7 @@ TEST(DecodeMessage, EveryFieldOfEveryLayoutAtEveryLengthReadsItsOwnBits) {
           } else if (field.kind == kUnsigned8 || field.kind == kUnsigned16 ||
                      field.kind == kUnsigned16b || field.kind == kUnsigned32 ||
                      field.kind == kUnsigned32b || field.kind == kByte ||
-                     field.kind == kCommState || field.kind == kDimensions ||
-                     field.kind == kEta) {
+                     field.kind == kCommState || field.kind == kDimensions || field.kind == kEta) {
             ASSERT_EQ(r.u(i), fits ? readBits(bits, position, field.width) : 0u) << field.name;
           }
           position += field.width;
