@@ -34,6 +34,25 @@ constexpr bool NeedsEscape(uint64_t word) {
   return (marks & (kOnes * 0x80)) != 0;
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+// Sixteen bytes at once with the compiler's vector types (SSE2 on x86-64, NEON on
+// arm64); true when none of them needs an escape.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+
+bool CleanSixteen(const char* p) {
+  Bytes16 v;
+  std::memcpy(&v, p, sizeof v);
+  const auto bad = (v < 0x20) | (v >= 0x7F) | (v == '"') | (v == '\\');
+  uint64_t halves[2];
+  std::memcpy(halves, &bad, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+#else
+bool CleanSixteen(const char* p) {
+  return !NeedsEscape(scan::Load(p)) && !NeedsEscape(scan::Load(p + 8));
+}
+#endif
+
 }  // namespace
 
 char* WriteJsonString(char* out, std::string_view text) {
@@ -42,14 +61,21 @@ char* WriteJsonString(char* out, std::string_view text) {
   const char* p = text.data();
   const char* end = p + text.size();
   while (p < end) {
-    // Eight characters that need no escape go over as they are.
-    if (end - p >= 8) {
-      const uint64_t word = scan::Load(p);
-      if (!NeedsEscape(word)) {
-        std::memcpy(out, p, 8);
-        out += 8;
-        p += 8;
+    // Sixteen characters that need no escape go over as they are; so do the last
+    // sixteen of a text, which may overlap characters copied already (as they are).
+    if (end - p >= 16) {
+      if (CleanSixteen(p)) {
+        std::memcpy(out, p, 16);
+        out += 16;
+        p += 16;
         continue;
+      }
+    } else if (text.size() >= 16) {
+      const char* last = end - 16;
+      if (CleanSixteen(last)) {
+        std::memcpy(out - (p - last), last, 16);
+        out += end - p;
+        break;
       }
     }
     const char ch = *p++;

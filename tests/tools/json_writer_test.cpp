@@ -78,21 +78,25 @@ TEST(JsonString, EveryByteGivesPrintableAsciiThatReadsBack) {
 }
 
 TEST(JsonString, EveryByteAtEveryPlaceOfALongTextReadsBack) {
-  // Printable text, long enough to be copied a word at a time, with one byte put in.
-  const std::string text = "!AIVDM,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0";
-  for (int b = 0; b < 256; ++b) {
-    for (size_t at = 0; at < 20; ++at) {
-      std::string input = text;
-      input[at] = static_cast<char>(b);
-      std::string json = Quoted(input);
-      for (char c : json) {
-        auto u = static_cast<unsigned char>(c);
-        ASSERT_TRUE(u >= 0x20 && u < 0x7F) << "byte " << b << " at " << at;
+  // Printable texts around the lengths copied many bytes at a time (the last stretch of
+  // a text may overlap the one before), with one byte put in at every place.
+  const std::string line = "!AIVDM,1,1,,A,15MgK45P3@G?fl0E`JbR0OwT0@MS,0";
+  for (size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 23u, 31u, 32u, 33u, 44u}) {
+    const std::string text = line.substr(0, length);
+    for (int b = 0; b < 256; ++b) {
+      for (size_t at = 0; at < length; ++at) {
+        std::string input = text;
+        input[at] = static_cast<char>(b);
+        std::string json = Quoted(input);
+        for (char c : json) {
+          auto u = static_cast<unsigned char>(c);
+          ASSERT_TRUE(u >= 0x20 && u < 0x7F) << "byte " << b << " at " << at;
+        }
+        JsonValue value;
+        std::string error;
+        ASSERT_TRUE(JsonReader::Parse(json, value, error)) << "byte " << b << ": " << error;
+        ASSERT_EQ(value.text, input) << "length " << length << " byte " << b << " at " << at;
       }
-      JsonValue value;
-      std::string error;
-      ASSERT_TRUE(JsonReader::Parse(json, value, error)) << "byte " << b << ": " << error;
-      ASSERT_EQ(value.text, input) << "byte " << b << " at " << at;
     }
   }
 }
