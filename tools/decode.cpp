@@ -27,14 +27,28 @@ void DecodeSession::Feed(const char* data, size_t size) {
 // The log sees a line before the consumers, so the object opens here with the keys the
 // log knows and is closed once the intake had the line, or by the next line when the
 // line was too long to reach the intake.
+namespace {
+
+char* Copy(char* w, std::string_view text) {
+  std::memcpy(w, text.data(), text.size());
+  return w + text.size();
+}
+
+// A NUL-terminated name of at most `size` characters.
+std::string_view Name(const char* name, size_t size) {
+  return std::string_view(name, strnlen(name, size));
+}
+
+}  // namespace
+
 void DecodeSession::AppendLine(std::string_view text) {
   if (lineOpen_) CloseLine(false);
   ++lineNumber_;
   out_.BeginObject();
-  out_.Key("line");
-  out_.Uint(lineNumber_);
-  out_.Key("text");
-  out_.String(text);
+  out_.Members(16 + kMaxJsonNumber + JsonStringRoom(text.size()), [&](char* w) {
+    w = WriteJsonUint(Copy(w, "\"line\":"), lineNumber_);
+    return WriteJsonString(Copy(w, ",\"text\":"), text);
+  });
   lineOpen_ = true;
 }
 
@@ -44,24 +58,23 @@ void DecodeSession::TakeLine(std::string_view /*line*/) {
 
 void DecodeSession::CloseLine(bool reachedIntake) {
   const SentenceIntake& intake = core_.Intake();
-  bool decoded = reachedIntake && intake.LastDecoded();
-  bool handled = reachedIntake && intake.LastHandled();
-  out_.Key("decoded");
-  out_.Bool(decoded);
-  out_.Key("handled");
-  out_.Bool(handled);
-  if (decoded) {
-    const SentenceRecord& record = intake.IntakeRecord();
-    out_.Key("talker");
-    out_.String(std::string_view(record.talker, strnlen(record.talker, sizeof record.talker)));
-    out_.Key("formatter");
-    out_.String(
-        std::string_view(record.formatter, strnlen(record.formatter, sizeof record.formatter)));
+  const bool decoded = reachedIntake && intake.LastDecoded();
+  const bool handled = reachedIntake && intake.LastHandled();
+  const SentenceRecord& record = intake.IntakeRecord();
+  out_.Members(160, [&](char* w) {
+    w = Copy(w, decoded ? ",\"decoded\":true" : ",\"decoded\":false");
+    w = Copy(w, handled ? ",\"handled\":true" : ",\"handled\":false");
+    if (!decoded) return w;
+    w = WriteJsonString(Copy(w, ",\"talker\":"), Name(record.talker, sizeof record.talker));
+    w = WriteJsonString(Copy(w, ",\"formatter\":"),
+                        Name(record.formatter, sizeof record.formatter));
     // Only a $PTSK,c,... sentence carries a direction letter.
     if (record.directionLetter != '\0') {
-      out_.Key("direction");
-      out_.Char(record.directionLetter);
+      w = WriteJsonString(Copy(w, ",\"direction\":"), std::string_view(&record.directionLetter, 1));
     }
+    return w;
+  });
+  if (decoded) {
     const ais::AisDecoder& decoder = core_.Ais();
     if (decoder.Completed()) {
       out_.Key("ais");

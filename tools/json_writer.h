@@ -91,6 +91,14 @@ class JsonWriter {
   void Value(size_t room, Write write) {
     Commit(write(Separate(room)));
   }
+  // Members of the open object that `write` writes at the pointer it is given, in at
+  // most `room` bytes, commas included (the first one too, unless it opens the object);
+  // a comma goes before the next value.
+  template <typename Write>
+  void Members(size_t room, Write write) {
+    Commit(write(Room(room)));
+    needComma_ = true;
+  }
   void Bool(bool value) { Raw(value ? std::string_view("true") : std::string_view("false")); }
   void Null() { Raw("null"); }
 
