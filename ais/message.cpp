@@ -1,9 +1,10 @@
 #include "ais/message.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <iterator>
+
+#include "codec/byte_scan.h"
 
 namespace pelyx::ais {
 
@@ -208,18 +209,8 @@ struct PaddedBits {
   uint32_t Read(int position, int width) const {
     uint64_t word;
     std::memcpy(&word, data + position / 8, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = ByteSwap(word);
+    word = scan::BigEndian(word);
     return static_cast<uint32_t>((word << (position % 8)) >> (64 - width));
-  }
-
-  static uint64_t ByteSwap(uint64_t v) {
-#if defined(__GNUC__) || defined(__clang__)
-    return __builtin_bswap64(v);
-#else
-    uint64_t r = 0;
-    for (int i = 0; i < 8; ++i, v >>= 8) r = r << 8 | (v & 0xFF);
-    return r;
-#endif
   }
 
   uint8_t data[kPayloadBytes + 8];

@@ -3,6 +3,7 @@
 // of [begin, end).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -16,6 +17,19 @@ inline uint64_t Load(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return word;
+}
+
+// A word loaded from (or to be stored to) memory in big-endian byte order, as the
+// number it stands for (or back): the bytes reversed on a little-endian machine.
+inline uint64_t BigEndian(uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) return word;
+#if defined(__GNUC__) || defined(__clang__)
+  return __builtin_bswap64(word);
+#else
+  uint64_t swapped = 0;
+  for (int i = 0; i < 8; ++i, word >>= 8) swapped = swapped << 8 | (word & 0xFF);
+  return swapped;
+#endif
 }
 
 // The high bit of every byte of `word` that equals `c`, nothing else (exact: a byte

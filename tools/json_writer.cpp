@@ -141,15 +141,6 @@ char* WriteJsonInt(char* out, int64_t value) {
   return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
 }
 
-char* WriteJsonUint(char* out, uint64_t value) {
-  // Most fields are flags and small counts.
-  if (value < 10) {
-    *out = static_cast<char>('0' + value);
-    return out + 1;
-  }
-  return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
-}
-
 namespace {
 
 // Appends what `write` writes in at most `room` bytes.

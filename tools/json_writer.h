@@ -2,6 +2,7 @@
 // large blocks.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -39,7 +40,14 @@ constexpr size_t JsonStringRoom(size_t size) {
 char* WriteJsonString(char* out, std::string_view text);
 char* WriteJsonFloat(char* out, float value);
 char* WriteJsonInt(char* out, int64_t value);
-char* WriteJsonUint(char* out, uint64_t value);
+inline char* WriteJsonUint(char* out, uint64_t value) {
+  // Most fields are flags and small counts.
+  if (value < 10) {
+    *out = static_cast<char>('0' + value);
+    return out + 1;
+  }
+  return std::to_chars(out, out + kMaxJsonNumber, value).ptr;
+}
 
 // Builds JSON values into a buffer, placing the commas itself. The caller keeps the
 // nesting right: every Key() inside an object is followed by exactly one value. Each
