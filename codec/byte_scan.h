@@ -3,6 +3,7 @@
 // of [begin, end).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +16,14 @@ inline constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
 inline uint64_t Load(const char* p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The same with p[0] in the lowest byte whatever the byte order, for scans that turn a
+// marked byte into its position (FirstMarked).
+inline uint64_t LoadLittle(const char* p) {
+  const uint64_t word = Load(p);
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
   return word;
 }
 
@@ -60,6 +69,12 @@ inline uint8_t XorBytes(const char* begin, const char* end) {
 constexpr size_t CountMarked(uint64_t marks) {
   // One per marked byte, summed into the top byte (at most 8: no carry).
   return static_cast<size_t>(((marks >> 7) * kOnes) >> 56);
+}
+
+// The position (0 to 7) of the first marked byte of a BytesEqual() result on a
+// LoadLittle() word; `marks` is not 0.
+constexpr size_t FirstMarked(uint64_t marks) {
+  return static_cast<size_t>(std::countr_zero(marks)) / 8;
 }
 
 // How many bytes equal `c`.

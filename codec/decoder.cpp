@@ -10,11 +10,10 @@ namespace pelyx {
 
 namespace {
 
-// Copies up to `n` characters of `src`, stopping at its NUL; dst holds n + 1.
-void CopyName(char* dst, const char* src, size_t n) {
-  size_t i = 0;
-  for (; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
-  for (; i <= n; ++i) dst[i] = '\0';
+// `n` characters of `src` (none of them NUL) into `dst`, NUL-padded.
+template <size_t N>
+void SetName(char (&dst)[N], const char* src, size_t n) {
+  for (size_t i = 0; i < N; ++i) dst[i] = i < n ? src[i] : '\0';
 }
 
 int HexDigit(char c) {
@@ -37,51 +36,82 @@ bool ChecksumMatches(const char* line, size_t length) {
   return ((high << 4) | low) == scan::XorBytes(line + 1, star);
 }
 
-// How many fields of the line are empty: a comma followed by ',' or '*'.
-size_t CountEmptyFields(const char* line, size_t length) {
-  return scan::CountPairs(line, line + length, ',', ',', '*');
-}
+// Longest line, CR LF included, once its empty fields are widened.
+constexpr size_t kMaxMarkedLength = 98;
 
-// The commas of a line, and how many of them end an empty field.
-struct Commas {
-  size_t all;
-  size_t beforeEmpty;
+// The commas of a line: where each one lies once the empty fields are widened, and
+// where those that end an empty field (followed by ',' or '*') lie as received.
+struct CommaScan {
+  size_t count = 0;
+  size_t empty = 0;
+  uint8_t at[kSentenceBufferSize];
+  uint8_t emptyAt[kSentenceBufferSize];
 };
 
-Commas CountCommas(const char* line, size_t length) {
-  Commas n{0, 0};
-  const char* p = line;
-  const char* end = line + length;
-  for (; end - p >= 9; p += 8) {
-    const uint64_t commas = scan::BytesEqual(scan::Load(p), ',');
-    if (commas == 0) continue;
-    const uint64_t next = scan::Load(p + 1);
-    n.all += scan::CountMarked(commas);
-    n.beforeEmpty +=
-        scan::CountMarked(commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*')));
+// Scans a NUL-terminated line of `length` (below 99) characters.
+void ScanCommas(const char* line, size_t length, CommaScan& s) {
+  // Counted in locals: the stores into the byte arrays could otherwise change them.
+  size_t count = 0;
+  size_t empty = 0;
+  // Notes the commas marked in `commas` (a BytesEqual() result on the word at `base`);
+  // `next` is the word one byte further on.
+  auto note = [&](size_t base, uint64_t commas, uint64_t next) {
+    uint64_t beforeEmpty = commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*'));
+    // Up to the first comma before an empty field, every comma moves by the blanks
+    // found so far.
+    while (commas != 0) {
+      const uint64_t upTo =
+          beforeEmpty == 0 ? commas : commas & ((beforeEmpty & ~(beforeEmpty - 1)) * 2 - 1);
+      commas ^= upTo;
+      uint64_t run = upTo;
+      do {
+        s.at[count++] = static_cast<uint8_t>(base + empty + scan::FirstMarked(run));
+        run &= run - 1;
+      } while (run != 0);
+      if (beforeEmpty != 0) {
+        s.emptyAt[empty++] = static_cast<uint8_t>(base + scan::FirstMarked(beforeEmpty));
+        beforeEmpty &= beforeEmpty - 1;
+      }
+    }
+  };
+  size_t i = 0;
+  if (length >= 8) {
+    // Eight bytes a step; the word after each ends at most on the NUL.
+    for (; i + 8 < length; i += 8) {
+      const uint64_t commas = scan::BytesEqual(scan::LoadLittle(line + i), ',');
+      if (commas != 0) note(i, commas, scan::LoadLittle(line + i + 1));
+    }
+    // The last up to eight bytes: the word that ends the line, without the bytes that
+    // were scanned already.
+    const size_t last = length - 8;
+    const uint64_t commas =
+        scan::BytesEqual(scan::LoadLittle(line + last), ',') & (~uint64_t{0} << (8 * (i - last)));
+    if (commas != 0) note(last, commas, scan::LoadLittle(line + last + 1));
+  } else {
+    for (; i < length; ++i) {
+      if (line[i] != ',') continue;
+      s.at[count++] = static_cast<uint8_t>(i + empty);
+      s.emptyAt[empty] = static_cast<uint8_t>(i);
+      empty += line[i + 1] == ',' || line[i + 1] == '*';
+    }
   }
-  for (; p < end; ++p) {
-    if (*p != ',') continue;
-    ++n.all;
-    n.beforeEmpty += p + 1 < end && (p[1] == ',' || p[1] == '*');
-  }
-  return n;
+  s.count = count;
+  s.empty = empty;
 }
 
-// MarkEmptyFields on a line of known length with `blanks` empty fields.
-bool WidenEmptyFields(char* line, size_t length, size_t blanks) {
-  if (length + blanks >= 99) return false;
-  // From the end on, every character moves right by the blanks still to go before it;
-  // once none is left, the rest stays where it is. The character after the one moved
-  // is still the line's own: everything written lies further right.
-  line[length + blanks] = '\0';
-  for (size_t i = length; blanks > 0;) {
-    --i;
-    if (line[i] == ',' && (line[i + 1] == ',' || line[i + 1] == '*')) {
-      line[i + blanks] = ' ';
-      --blanks;
-    }
-    line[i + blanks] = line[i];
+// Widens the empty fields the scan found: from the end on, the stretch after each such
+// comma moves right by one place per empty field up to and including its own, and a
+// blank fills the place after the comma. False (line unchanged) when the line would get
+// too long.
+bool WidenEmptyFields(char* line, size_t length, const CommaScan& s) {
+  if (length + s.empty > kMaxMarkedLength) return false;
+  line[length + s.empty] = '\0';
+  size_t end = length;
+  for (size_t blanks = s.empty; blanks > 0; --blanks) {
+    const size_t comma = s.emptyAt[blanks - 1];
+    std::memmove(line + comma + 1 + blanks, line + comma + 1, end - comma - 1);
+    line[comma + blanks] = ' ';
+    end = comma + 1;
   }
   return true;
 }
@@ -98,7 +128,10 @@ bool VerifyChecksum(const char* line) {
 
 bool MarkEmptyFields(char* line) {
   const size_t length = std::strlen(line);
-  return WidenEmptyFields(line, length, CountEmptyFields(line, length));
+  if (length > kMaxMarkedLength) return false;
+  CommaScan commas;
+  ScanCommas(line, length, commas);
+  return WidenEmptyFields(line, length, commas);
 }
 
 bool HasCommaCount(const char* text, int count) {
@@ -117,46 +150,52 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   size_t length = std::strlen(line);
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
   if (!ChecksumMatches(line, length)) return false;
+  if (length > kMaxMarkedLength) return false;
+  CommaScan commas;
+  ScanCommas(line, length, commas);
   // Most sentences have no empty field and need no widening.
-  const Commas commas = CountCommas(line, length);
-  if (commas.beforeEmpty > 0 || length >= 99) {
-    if (!WidenEmptyFields(line, length, commas.beforeEmpty)) return false;
-    length += commas.beforeEmpty;
+  if (commas.empty > 0) {
+    if (!WidenEmptyFields(line, length, commas)) return false;
+    length += commas.empty;
   }
 
-  std::memset(record.talker, 0, sizeof record.talker);
-  std::memset(record.formatter, 0, sizeof record.formatter);
-  record.directionLetter = 0;
+  // The line holds at least seven characters (the start character, then "*hh" with CR
+  // LF after the third), none of them NUL: the names are taken as they stand.
   record.startChar = line[0];
-
+  record.directionLetter = 0;
   char* text = line;
   if (line[1] == 'P') {
-    CopyName(record.talker, "P", 1);
-    CopyName(record.formatter, line + 2, 3);
-    if (std::strcmp(record.formatter, "TSK") == 0) {
+    SetName(record.talker, "P", 1);
+    SetName(record.formatter, line + 2, 3);
+    if (std::memcmp(record.formatter, "TSK", 4) == 0) {
       // $PTSK,c,FFF,... : keep c, then let the parser see $PFFF,...
       if (length < 11) return false;
       record.directionLetter = line[6];
-      CopyName(record.formatter, line + 8, 3);
+      SetName(record.formatter, line + 8, 3);
       line[6] = '$';
       line[7] = 'P';
       text = line + 6;
     }
-  } else if (length > 5 && line[5] == 'Q') {
-    CopyName(record.talker, line + 1, 2);
-    CopyName(record.formatter, "Q", 1);
+  } else if (line[5] == 'Q') {
+    SetName(record.talker, line + 1, 2);
+    SetName(record.formatter, "Q", 1);
   } else {
-    CopyName(record.talker, line + 1, 2);
-    CopyName(record.formatter, line + 3, 3);
+    SetName(record.talker, line + 1, 2);
+    SetName(record.formatter, line + 3, 3);
   }
 
   const FormatterRow* found = FindFormatter(record.formatter);
   if (found == nullptr) return false;
-  // The blanks added no comma; the direction prefix of $PTSK holds some.
-  const auto fields =
-      static_cast<int>(text == line ? commas.all : scan::CountByte(text, line + length, ','));
+  // The parser's commas: for $PTSK, those after "$PFFF" (the rewrite replaced two).
+  FieldLayout fields{line, commas.at, static_cast<int>(commas.count)};
+  if (text != line) {
+    while (fields.count > 0 && *fields.commas < text + 2 - line) {
+      ++fields.commas;
+      --fields.count;
+    }
+  }
   if (found->commaCounts != kUncountedCommas &&
-      (fields >= 64 || ((found->commaCounts >> fields) & 1) == 0)) {
+      (fields.count >= 64 || ((found->commaCounts >> fields.count) & 1) == 0)) {
     return false;
   }
   if (!found->parse(text, fields, record)) return false;

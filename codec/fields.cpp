@@ -179,8 +179,19 @@ FieldReader::FieldReader(char* sentence, int fieldCount)
   cursor_.NextField(',');  // the header, such as $GPGGA
 }
 
-char* FieldReader::Next() {
-  char delimiter = Delimiter();
+FieldReader::FieldReader(char* sentence, const FieldLayout& layout)
+    : cursor_(sentence), fieldCount_(layout.count), layout_(layout) {
+  // The header, up to the first comma.
+  if (layout.count == 0) {
+    cursor_.Exhaust();
+  } else {
+    cursor_.CutAt(layout.origin + layout.commas[0]);
+    next_ = 1;
+  }
+}
+
+char* FieldReader::NextByScan() {
+  const char delimiter = Delimiter();
   ++index_;
   return cursor_.NextField(delimiter);
 }

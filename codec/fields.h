@@ -22,6 +22,19 @@ class FieldCursor {
   // empty-field marker) comes back unchanged. Without a further delimiter: nullptr,
   // and every later call gives nullptr too.
   char* NextField(char delimiter);
+  // The field up to `end` (the next delimiter, which the caller found), as NextField
+  // gives it; nullptr once the cursor is exhausted.
+  char* CutAt(char* end) {
+    if (pos_ == nullptr) return nullptr;
+    char* field = pos_;
+    *end = '\0';
+    pos_ = end + 1;
+    char* p = field;
+    while (*p == ' ') ++p;
+    return *p == '\0' ? field : p;
+  }
+  // Gives nullptr from now on, as after a missing delimiter.
+  void Exhaust() { pos_ = nullptr; }
 
  private:
   char* pos_;
@@ -58,6 +71,15 @@ inline bool IsEmptyField(const char* field) {
   return field == nullptr || field[0] == ' ';
 }
 
+// Where the commas of a sentence lie, as the decoder found them: `count` positions in
+// ascending order, counted from `origin`. The text a parser sees starts at `origin` or
+// later; every comma of that text is listed and no other.
+struct FieldLayout {
+  char* origin;
+  const uint8_t* commas;
+  int count;
+};
+
 // Typed, range-checked reads over one sentence. Constructed on the sentence as the
 // decoder hands it over; skips the header field. The sentence has `fieldCount` fields
 // after the header (its comma count): the last one is read up to '*', all others up to
@@ -76,9 +98,22 @@ class FieldReader {
   static constexpr int64_t kReject = std::numeric_limits<int64_t>::min() + 1;
 
   FieldReader(char* sentence, int fieldCount);
+  // The same on the sentence the decoder hands over with its commas already found: its
+  // comma count is the field count, and the reads jump from comma to comma.
+  FieldReader(char* sentence, const FieldLayout& layout);
 
   // The next raw field, or nullptr when there is none.
-  char* Next();
+  char* Next() {
+    if (layout_.commas == nullptr || Delimiter() != ',') return NextByScan();
+    // The next comma lies beyond every field read so far, and no other comma comes
+    // before it: the field ends there.
+    ++index_;
+    if (next_ == layout_.count) {
+      cursor_.Exhaust();
+      return nullptr;
+    }
+    return cursor_.CutAt(layout_.origin + layout_.commas[next_++]);
+  }
   bool Skip() { return Next() != nullptr; }
   // Reads and drops the fields after those the parser keeps (the fields a newer form of
   // the sentence adds); true when there are none.
@@ -121,11 +156,16 @@ class FieldReader {
   static bool InRange(int64_t v, int64_t lo, int64_t hi) {
     return (lo == kConvert || v >= lo) && (hi == kAny || v <= hi);
   }
+  // Next() through the cursor: without a layout, and for the field up to '*'.
+  char* NextByScan();
   char Delimiter() const { return fieldCount_ != 0 && index_ + 1 == fieldCount_ ? '*' : ','; }
 
   FieldCursor cursor_;
   int fieldCount_;
   int index_ = 0;  // fields read so far, header excluded
+  // With a layout (`commas` not null): its commas, `next_` of them passed.
+  FieldLayout layout_{nullptr, nullptr, 0};
+  int next_ = 0;
 };
 
 }  // namespace pelyx
