@@ -46,6 +46,59 @@ class FieldCursor {
 int64_t DecimalValue(const char* text);
 // strtod-compatible value of a field (blanks, sign, decimal/exponent/hex/inf/nan).
 double RealValue(const char* text);
+
+// The same conversions the long way, character by character and through the C++
+// library, for every form of field. DecimalValue and RealValue take a short cut for
+// the plain fields most sentences carry and give exactly what these give.
+int64_t DecimalValueInFull(const char* text);
+double RealValueInFull(const char* text);
+
+namespace field_digits {
+
+inline bool Digit(char c, unsigned& value) {
+  value = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+  return value <= 9;
+}
+
+}  // namespace field_digits
+
+inline int64_t DecimalValue(const char* text) {
+  // Up to 18 digits and nothing before them: no blank, no sign, no overflow.
+  unsigned digit;
+  if (!field_digits::Digit(text[0], digit)) return DecimalValueInFull(text);
+  int64_t value = digit;
+  for (const char* p = text + 1; field_digits::Digit(*p, digit); ++p) {
+    if (p - text == 18) return DecimalValueInFull(text);
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+inline double RealValue(const char* text) {
+  // [-]digits[.digits] with at most 15 digits, not followed by an exponent or a hex
+  // digit: the digits as an integer are exact in a double, and so is the power of ten
+  // they are divided by; the one correctly rounded division is the value the library
+  // gives for the text.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text;
+  const bool negative = *p == '-';
+  p += negative;
+  const char* first = p;
+  uint64_t digits = 0;
+  unsigned digit;
+  for (; field_digits::Digit(*p, digit); ++p) digits = digits * 10 + digit;
+  const char* point = p;
+  if (*p == '.') {
+    for (++p; field_digits::Digit(*p, digit); ++p) digits = digits * 10 + digit;
+  }
+  const auto count = static_cast<size_t>(p - first) - (*point == '.' ? 1 : 0);
+  const char next = static_cast<char>(*p | 0x20);  // letters in lower case
+  if (count == 0 || count > 15 || next == 'e' || next == 'x') return RealValueInFull(text);
+  const size_t fraction = *point == '.' ? static_cast<size_t>(p - point - 1) : 0;
+  const double value = static_cast<double>(digits) / kPowers[fraction];
+  return negative ? -value : value;
+}
 // A double narrowed to a 32-bit float; out-of-range magnitudes become infinities.
 float ToFloat(double value);
 

@@ -1,5 +1,6 @@
-// The short cuts of the field tools against the long way: the reads that jump from
-// comma to comma, and the empty-field marking of the word-at-a-time scan.
+// The short cuts of the field tools against the long way and the C library: the number
+// conversions of plain fields, the reads that jump from comma to comma, and the
+// empty-field marking of the word-at-a-time scan.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -17,6 +18,115 @@
 
 namespace pelyx {
 namespace {
+
+// Every text made of a prefix, a body and a suffix of the given lists.
+std::vector<std::string> Combine(const std::vector<std::string>& prefixes,
+                                 const std::vector<std::string>& bodies,
+                                 const std::vector<std::string>& suffixes) {
+  std::vector<std::string> texts;
+  for (const std::string& prefix : prefixes) {
+    for (const std::string& body : bodies) {
+      for (const std::string& suffix : suffixes) texts.push_back(prefix + body + suffix);
+    }
+  }
+  return texts;
+}
+
+std::string Digits(std::mt19937& random, size_t count) {
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += static_cast<char>('0' + digit(random));
+  return text;
+}
+
+// ---- DecimalValue --------------------------------------------------------------
+
+TEST(DecimalValueShortCut, AgreesWithTheFullReadingAndStrtoll) {
+  std::vector<std::string> bodies = {"0",
+                                     "7",
+                                     "00042",
+                                     "999999999999999999",    // 18 digits: the short cut
+                                     "1000000000000000000",   // 19 digits: the long way
+                                     "9223372036854775807",   // INT64_MAX
+                                     "9223372036854775808",   // one past it: saturates
+                                     "18446744073709551616",  // past 64 bits
+                                     "99999999999999999999999",
+                                     "",
+                                     "x1"};
+  std::mt19937 random(7);
+  for (size_t n = 1; n <= 24; ++n) bodies.push_back(Digits(random, n));
+  for (const std::string& text : Combine({"", " ", "  ", "\t", "-", "+", " -", "--", "+-"}, bodies,
+                                         {"", ".5", "x", ",", " 1", "*", "e3"})) {
+    SCOPED_TRACE(text);
+    const int64_t full = DecimalValueInFull(text.c_str());
+    EXPECT_EQ(DecimalValue(text.c_str()), full);
+    EXPECT_EQ(full, std::strtoll(text.c_str(), nullptr, 10));
+  }
+}
+
+// ---- RealValue -----------------------------------------------------------------
+
+// The bits of a double: tells -0 from 0 and one rounding from the next.
+uint64_t Bits(double value) {
+  return std::bit_cast<uint64_t>(value);
+}
+
+TEST(RealValueShortCut, AgreesBitForBitWithTheFullReadingAndStrtod) {
+  std::vector<std::string> bodies = {"0",
+                                     "-0",
+                                     "0.0",
+                                     "5.",
+                                     ".5",
+                                     ".",
+                                     "4807.038",
+                                     "01131.000",
+                                     "0.1",
+                                     "0.3",
+                                     "123456789012345",
+                                     "1234567890123456",  // 15 digits, then 16
+                                     "9007199254740993",  // past 2^53: would round
+                                     "0.000000000000001",
+                                     "0.0000000000000001",
+                                     "000000000000001.5",
+                                     "99999999999999.9",
+                                     "999999999999999.9",
+                                     "1.7976931348623157",
+                                     "4.9406564584124654",
+                                     "12.5.3",
+                                     "1..2",
+                                     "",
+                                     "x",
+                                     "0x1A",
+                                     "0X1p3",
+                                     "inf",
+                                     "nan",
+                                     "1e",
+                                     "1E2",
+                                     "1e-2",
+                                     "2.5e+3",
+                                     "1e400",
+                                     "1e-400"};
+  std::mt19937 random(11);
+  std::uniform_int_distribution<size_t> length(1, 20);
+  for (int i = 0; i < 400; ++i) {
+    std::string digits = Digits(random, length(random));
+    std::uniform_int_distribution<size_t> point(0, digits.size());
+    digits.insert(point(random), ".");
+    bodies.push_back(digits);
+  }
+  for (const std::string& text : Combine({"", "-", "+", " ", " -", "-+"}, bodies,
+                                         {"", "x", "e", "E3", "e-2", "M", "*", ","})) {
+    SCOPED_TRACE(text);
+    const double full = RealValueInFull(text.c_str());
+    const double value = RealValue(text.c_str());
+    if (std::isnan(full)) {
+      EXPECT_TRUE(std::isnan(value));
+      continue;
+    }
+    EXPECT_EQ(Bits(value), Bits(full));
+    EXPECT_EQ(Bits(full), Bits(std::strtod(text.c_str(), nullptr)));
+  }
+}
 
 // ---- FieldReader with the decoder's commas -------------------------------------
 
