@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pelyx::scan {
 
 inline constexpr uint64_t kOnes = 0x0101010101010101u;
@@ -112,6 +116,93 @@ inline size_t CountPairs(const char* begin, const char* end, char first, char se
   }
   for (; end - p >= 2; ++p) n += p[0] == first && (p[1] == second1 || p[1] == second2);
   return n;
+}
+
+// A set of positions 0 to 127 in a text: bit i stands for byte i.
+__extension__ typedef unsigned __int128 Positions;
+
+// The lowest position of a non-empty set.
+inline size_t FirstPosition(Positions set) {
+  const auto low = static_cast<uint64_t>(set);
+  return low != 0 ? static_cast<size_t>(std::countr_zero(low))
+                  : 64 + static_cast<size_t>(std::countr_zero(static_cast<uint64_t>(set >> 64)));
+}
+
+// The highest position of a non-empty set.
+inline size_t LastPosition(Positions set) {
+  const auto high = static_cast<uint64_t>(set >> 64);
+  return high != 0 ? 127 - static_cast<size_t>(std::countl_zero(high))
+                   : 63 - static_cast<size_t>(std::countl_zero(static_cast<uint64_t>(set)));
+}
+
+// How many positions a set holds. Bit arithmetic: without a population-count
+// instruction (not in the base x86-64 set), std::popcount is a library call.
+inline size_t CountPositions(Positions set) {
+  auto pairs = [](uint64_t x) {
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    return (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;  // per byte, at most 8
+  };
+  const uint64_t bytes =
+      pairs(static_cast<uint64_t>(set)) + pairs(static_cast<uint64_t>(set >> 64));
+  return static_cast<size_t>((bytes * kOnes) >> 56);
+}
+
+// One bit per byte of a BytesEqual() result on a LoadLittle() word: bit i for byte i.
+constexpr uint64_t PackMarks(uint64_t marks) {
+  // Byte i's bit (at 8i + 7 before the shift) lands on bit 56 + i of the product; no
+  // two products share a bit, so nothing carries.
+  return ((marks >> 7) * 0x0102040810204080u) >> 56;
+}
+
+// The positions of the bytes of text[0, length) (length at most 128) that equal `a`,
+// and of those that equal `a` or `b`; eight bytes a step. Reads only the text.
+inline void MarkTwoByWords(const char* text, size_t length, char a, char b, Positions& onlyA,
+                           Positions& either) {
+  onlyA = 0;
+  either = 0;
+  auto mark = [&](size_t at) {
+    const uint64_t word = LoadLittle(text + at);
+    const uint64_t isA = BytesEqual(word, a);
+    onlyA |= static_cast<Positions>(PackMarks(isA)) << at;
+    either |= static_cast<Positions>(PackMarks(isA | BytesEqual(word, b))) << at;
+  };
+  if (length < 8) {
+    for (size_t i = 0; i < length; ++i) {
+      onlyA |= static_cast<Positions>(text[i] == a) << i;
+      either |= static_cast<Positions>(text[i] == a || text[i] == b) << i;
+    }
+    return;
+  }
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) mark(i);
+  // The last bytes with the word that ends the text: marking a byte twice changes nothing.
+  if (i < length) mark(length - 8);
+}
+
+// The same, sixteen bytes a step where the processor has the instructions for it.
+inline void MarkTwo(const char* text, size_t length, char a, char b, Positions& onlyA,
+                    Positions& either) {
+#if defined(__SSE2__)
+  if (length >= 16) {
+    const __m128i byteA = _mm_set1_epi8(a);
+    const __m128i byteB = _mm_set1_epi8(b);
+    onlyA = 0;
+    either = 0;
+    auto mark = [&](size_t at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      const __m128i isA = _mm_cmpeq_epi8(block, byteA);
+      const __m128i isEither = _mm_or_si128(isA, _mm_cmpeq_epi8(block, byteB));
+      onlyA |= static_cast<Positions>(static_cast<uint32_t>(_mm_movemask_epi8(isA))) << at;
+      either |= static_cast<Positions>(static_cast<uint32_t>(_mm_movemask_epi8(isEither))) << at;
+    };
+    size_t i = 0;
+    for (; i + 16 <= length; i += 16) mark(i);
+    if (i < length) mark(length - 16);
+    return;
+  }
+#endif
+  MarkTwoByWords(text, length, a, b, onlyA, either);
 }
 
 }  // namespace pelyx::scan

@@ -39,76 +39,33 @@ bool ChecksumMatches(const char* line, size_t length) {
 // Longest line, CR LF included, once its empty fields are widened.
 constexpr size_t kMaxMarkedLength = 98;
 
-// The commas of a line: where each one lies once the empty fields are widened, and
-// where those that end an empty field (followed by ',' or '*') lie as received.
-struct CommaScan {
-  size_t count = 0;
-  size_t empty = 0;
-  uint8_t at[kSentenceBufferSize];
-  uint8_t emptyAt[kSentenceBufferSize];
+// The commas of a line, and those of them that end an empty field (followed by ',' or
+// '*').
+struct Commas {
+  scan::Positions all;
+  scan::Positions beforeEmpty;
 };
 
-// Scans a NUL-terminated line of `length` (below 99) characters.
-void ScanCommas(const char* line, size_t length, CommaScan& s) {
-  // Counted in locals: the stores into the byte arrays could otherwise change them.
-  size_t count = 0;
-  size_t empty = 0;
-  // Notes the commas marked in `commas` (a BytesEqual() result on the word at `base`);
-  // `next` is the word one byte further on.
-  auto note = [&](size_t base, uint64_t commas, uint64_t next) {
-    uint64_t beforeEmpty = commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*'));
-    // Up to the first comma before an empty field, every comma moves by the blanks
-    // found so far.
-    while (commas != 0) {
-      const uint64_t upTo =
-          beforeEmpty == 0 ? commas : commas & ((beforeEmpty & ~(beforeEmpty - 1)) * 2 - 1);
-      commas ^= upTo;
-      uint64_t run = upTo;
-      do {
-        s.at[count++] = static_cast<uint8_t>(base + empty + scan::FirstMarked(run));
-        run &= run - 1;
-      } while (run != 0);
-      if (beforeEmpty != 0) {
-        s.emptyAt[empty++] = static_cast<uint8_t>(base + scan::FirstMarked(beforeEmpty));
-        beforeEmpty &= beforeEmpty - 1;
-      }
-    }
-  };
-  size_t i = 0;
-  if (length >= 8) {
-    // Eight bytes a step; the word after each ends at most on the NUL.
-    for (; i + 8 < length; i += 8) {
-      const uint64_t commas = scan::BytesEqual(scan::LoadLittle(line + i), ',');
-      if (commas != 0) note(i, commas, scan::LoadLittle(line + i + 1));
-    }
-    // The last up to eight bytes: the word that ends the line, without the bytes that
-    // were scanned already.
-    const size_t last = length - 8;
-    const uint64_t commas =
-        scan::BytesEqual(scan::LoadLittle(line + last), ',') & (~uint64_t{0} << (8 * (i - last)));
-    if (commas != 0) note(last, commas, scan::LoadLittle(line + last + 1));
-  } else {
-    for (; i < length; ++i) {
-      if (line[i] != ',') continue;
-      s.at[count++] = static_cast<uint8_t>(i + empty);
-      s.emptyAt[empty] = static_cast<uint8_t>(i);
-      empty += line[i + 1] == ',' || line[i + 1] == '*';
-    }
-  }
-  s.count = count;
-  s.empty = empty;
+// On a line of at most 98 characters.
+Commas FindCommas(const char* line, size_t length) {
+  scan::Positions commas;
+  scan::Positions commasAndStars;
+  scan::MarkTwo(line, length, ',', '*', commas, commasAndStars);
+  return {commas, commas & (commasAndStars >> 1)};
 }
 
-// Widens the empty fields the scan found: from the end on, the stretch after each such
-// comma moves right by one place per empty field up to and including its own, and a
-// blank fills the place after the comma. False (line unchanged) when the line would get
-// too long.
-bool WidenEmptyFields(char* line, size_t length, const CommaScan& s) {
-  if (length + s.empty > kMaxMarkedLength) return false;
-  line[length + s.empty] = '\0';
+// Widens the empty fields: from the end on, the stretch after each comma before an
+// empty field moves right by one place per such comma up to and including it, and a
+// blank fills the place after the comma. False (line unchanged) when the marked line
+// would be longer than 98 characters.
+bool WidenEmptyFields(char* line, size_t length, scan::Positions beforeEmpty) {
+  size_t blanks = scan::CountPositions(beforeEmpty);
+  if (length + blanks > kMaxMarkedLength) return false;
+  line[length + blanks] = '\0';
   size_t end = length;
-  for (size_t blanks = s.empty; blanks > 0; --blanks) {
-    const size_t comma = s.emptyAt[blanks - 1];
+  for (; blanks > 0; --blanks) {
+    const size_t comma = scan::LastPosition(beforeEmpty);
+    beforeEmpty ^= scan::Positions{1} << comma;
     std::memmove(line + comma + 1 + blanks, line + comma + 1, end - comma - 1);
     line[comma + blanks] = ' ';
     end = comma + 1;
@@ -129,9 +86,7 @@ bool VerifyChecksum(const char* line) {
 bool MarkEmptyFields(char* line) {
   const size_t length = std::strlen(line);
   if (length > kMaxMarkedLength) return false;
-  CommaScan commas;
-  ScanCommas(line, length, commas);
-  return WidenEmptyFields(line, length, commas);
+  return WidenEmptyFields(line, length, FindCommas(line, length).beforeEmpty);
 }
 
 bool HasCommaCount(const char* text, int count) {
@@ -151,13 +106,15 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
   if (!ChecksumMatches(line, length)) return false;
   if (length > kMaxMarkedLength) return false;
-  CommaScan commas;
-  ScanCommas(line, length, commas);
-  // Most sentences have no empty field and need no widening.
-  if (commas.empty > 0) {
-    if (!WidenEmptyFields(line, length, commas)) return false;
-    length += commas.empty;
+  Commas scanned = FindCommas(line, length);
+  // Most sentences have no empty field and need no widening; the commas of a widened
+  // line are found again.
+  if (scanned.beforeEmpty != 0) {
+    if (!WidenEmptyFields(line, length, scanned.beforeEmpty)) return false;
+    length += scan::CountPositions(scanned.beforeEmpty);
+    scanned = FindCommas(line, length);
   }
+  scan::Positions commas = scanned.all;
 
   // The line holds at least seven characters (the start character, then "*hh" with CR
   // LF after the third), none of them NUL: the names are taken as they stand.
@@ -187,13 +144,8 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   const FormatterRow* found = FindFormatter(record.formatter);
   if (found == nullptr) return false;
   // The parser's commas: for $PTSK, those after "$PFFF" (the rewrite replaced two).
-  FieldLayout fields{line, commas.at, static_cast<int>(commas.count)};
-  if (text != line) {
-    while (fields.count > 0 && *fields.commas < text + 2 - line) {
-      ++fields.commas;
-      --fields.count;
-    }
-  }
+  if (text != line) commas &= ~((scan::Positions{1} << (text + 2 - line)) - 1);
+  const FieldLayout fields{line, commas, static_cast<int>(scan::CountPositions(commas))};
   if (found->commaCounts != kUncountedCommas &&
       (fields.count >= 64 || ((found->commaCounts >> fields.count) & 1) == 0)) {
     return false;

@@ -180,14 +180,8 @@ FieldReader::FieldReader(char* sentence, int fieldCount)
 }
 
 FieldReader::FieldReader(char* sentence, const FieldLayout& layout)
-    : cursor_(sentence), fieldCount_(layout.count), layout_(layout) {
-  // The header, up to the first comma.
-  if (layout.count == 0) {
-    cursor_.Exhaust();
-  } else {
-    cursor_.CutAt(layout.origin + layout.commas[0]);
-    next_ = 1;
-  }
+    : cursor_(sentence), fieldCount_(layout.count), jumps_(true), layout_(layout) {
+  CutAtNextComma();  // the header
 }
 
 char* FieldReader::NextByScan() {

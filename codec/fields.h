@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "codec/byte_scan.h"
 #include "codec/records.h"
 
 namespace pelyx {
@@ -124,12 +125,12 @@ inline bool IsEmptyField(const char* field) {
   return field == nullptr || field[0] == ' ';
 }
 
-// Where the commas of a sentence lie, as the decoder found them: `count` positions in
-// ascending order, counted from `origin`. The text a parser sees starts at `origin` or
-// later; every comma of that text is listed and no other.
+// Where the commas of a sentence lie, as the decoder found them: bit i of `commas` for
+// a comma at origin[i]. The text a parser sees starts at `origin` or later; every comma
+// of that text is in the set and no other. `count`: how many there are.
 struct FieldLayout {
   char* origin;
-  const uint8_t* commas;
+  scan::Positions commas;
   int count;
 };
 
@@ -157,15 +158,11 @@ class FieldReader {
 
   // The next raw field, or nullptr when there is none.
   char* Next() {
-    if (layout_.commas == nullptr || Delimiter() != ',') return NextByScan();
-    // The next comma lies beyond every field read so far, and no other comma comes
-    // before it: the field ends there.
+    if (!jumps_ || Delimiter() != ',') return NextByScan();
+    // The first comma left lies beyond every field read so far, and no other comma
+    // comes before it: the field ends there.
     ++index_;
-    if (next_ == layout_.count) {
-      cursor_.Exhaust();
-      return nullptr;
-    }
-    return cursor_.CutAt(layout_.origin + layout_.commas[next_++]);
+    return CutAtNextComma();
   }
   bool Skip() { return Next() != nullptr; }
   // Reads and drops the fields after those the parser keeps (the fields a newer form of
@@ -211,14 +208,23 @@ class FieldReader {
   }
   // Next() through the cursor: without a layout, and for the field up to '*'.
   char* NextByScan();
+  char* CutAtNextComma() {
+    if (layout_.commas == 0) {
+      cursor_.Exhaust();
+      return nullptr;
+    }
+    const size_t at = scan::FirstPosition(layout_.commas);
+    layout_.commas &= layout_.commas - 1;
+    return cursor_.CutAt(layout_.origin + at);
+  }
   char Delimiter() const { return fieldCount_ != 0 && index_ + 1 == fieldCount_ ? '*' : ','; }
 
   FieldCursor cursor_;
   int fieldCount_;
   int index_ = 0;  // fields read so far, header excluded
-  // With a layout (`commas` not null): its commas, `next_` of them passed.
-  FieldLayout layout_{nullptr, nullptr, 0};
-  int next_ = 0;
+  // With a layout: the commas not yet passed.
+  bool jumps_ = false;
+  FieldLayout layout_{nullptr, 0, 0};
 };
 
 }  // namespace pelyx

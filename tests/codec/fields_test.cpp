@@ -130,6 +130,17 @@ TEST(RealValueShortCut, AgreesBitForBitWithTheFullReadingAndStrtod) {
 
 // ---- FieldReader with the decoder's commas -------------------------------------
 
+// The commas of `text`, found one by one.
+FieldLayout LayoutOf(std::string& text) {
+  FieldLayout layout{text.data(), 0, 0};
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ',') continue;
+    layout.commas |= scan::Positions{1} << i;
+    ++layout.count;
+  }
+  return layout;
+}
+
 // The fields a reader gives, nullptr as nothing; `count` reads more than there are.
 std::vector<std::optional<std::string>> ReadAll(FieldReader& reader, int count) {
   std::vector<std::optional<std::string>> fields;
@@ -156,13 +167,10 @@ TEST(FieldReaderLayout, GivesTheFieldsOfTheCommaCountedReader) {
     SCOPED_TRACE(sentence);
     std::string byCount(sentence);
     std::string byLayout(sentence);
-    std::vector<uint8_t> commas;
-    for (size_t i = 0; i < byLayout.size(); ++i) {
-      if (byLayout[i] == ',') commas.push_back(static_cast<uint8_t>(i));
-    }
-    const auto count = static_cast<int>(commas.size());
+    const FieldLayout layout = LayoutOf(byLayout);
+    const int count = layout.count;
     FieldReader counted(byCount.data(), count);
-    FieldReader jumping(byLayout.data(), FieldLayout{byLayout.data(), commas.data(), count});
+    FieldReader jumping(byLayout.data(), layout);
     EXPECT_EQ(ReadAll(jumping, count + 3), ReadAll(counted, count + 3));
     EXPECT_EQ(byLayout, byCount);  // the same delimiters cut
   }
@@ -182,12 +190,7 @@ TEST(FieldReaderLayout, DropsTheRestLikeTheCommaCountedReader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sentence);
     std::string text(c.sentence);
-    std::vector<uint8_t> commas;
-    for (size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == ',') commas.push_back(static_cast<uint8_t>(i));
-    }
-    FieldReader reader(text.data(),
-                       FieldLayout{text.data(), commas.data(), static_cast<int>(commas.size())});
+    FieldReader reader(text.data(), LayoutOf(text));
     for (int i = 0; i < c.keep; ++i) reader.Next();
     EXPECT_EQ(reader.DropRest(), c.dropped);
   }
