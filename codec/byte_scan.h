@@ -61,6 +61,12 @@ inline uint8_t XorBytes(const char* begin, const char* end) {
   uint64_t acc = 0;
   const char* p = begin;
   for (; end - p >= 8; p += 8) acc ^= Load(p);
+  if (p < end && end - begin >= 8) {
+    // The last bytes with the word that ends the text, shifted down to them alone (the
+    // order of the bytes in `acc` does not matter to the folding below).
+    acc ^= LoadLittle(end - 8) >> (8 * (8 - (end - p)));
+    p = end;
+  }
   acc ^= acc >> 32;
   acc ^= acc >> 16;
   acc ^= acc >> 8;
@@ -93,6 +99,22 @@ inline size_t CountByte(const char* begin, const char* end, char c) {
 // True when some byte equals `a` or `b`.
 inline bool ContainsEither(const char* begin, const char* end, char a, char b) {
   const char* p = begin;
+#if defined(__SSE2__)
+  if (end - p >= 16) {
+    const __m128i byteA = _mm_set1_epi8(a);
+    const __m128i byteB = _mm_set1_epi8(b);
+    auto found = [&](const char* at) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+      return _mm_movemask_epi8(
+                 _mm_or_si128(_mm_cmpeq_epi8(block, byteA), _mm_cmpeq_epi8(block, byteB))) != 0;
+    };
+    for (; end - p >= 16; p += 16) {
+      if (found(p)) return true;
+    }
+    // The last bytes with the block that ends the text.
+    return p < end && found(end - 16);
+  }
+#endif
   for (; end - p >= 8; p += 8) {
     const uint64_t word = Load(p);
     if ((BytesEqual(word, a) | BytesEqual(word, b)) != 0) return true;
@@ -187,18 +209,33 @@ inline void MarkTwo(const char* text, size_t length, char a, char b, Positions& 
   if (length >= 16) {
     const __m128i byteA = _mm_set1_epi8(a);
     const __m128i byteB = _mm_set1_epi8(b);
-    onlyA = 0;
-    either = 0;
+    uint64_t marksA;
+    uint64_t marksEither;
     auto mark = [&](size_t at) {
       const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
       const __m128i isA = _mm_cmpeq_epi8(block, byteA);
-      const __m128i isEither = _mm_or_si128(isA, _mm_cmpeq_epi8(block, byteB));
-      onlyA |= static_cast<Positions>(static_cast<uint32_t>(_mm_movemask_epi8(isA))) << at;
-      either |= static_cast<Positions>(static_cast<uint32_t>(_mm_movemask_epi8(isEither))) << at;
+      marksA = static_cast<uint32_t>(_mm_movemask_epi8(isA));
+      marksEither =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(isA, _mm_cmpeq_epi8(block, byteB))));
     };
+    // Gathered in 64-bit halves: a variable shift of 128 bits costs several instructions.
+    uint64_t half[2][2] = {{0, 0}, {0, 0}};  // [low, high][onlyA, either]
     size_t i = 0;
-    for (; i + 16 <= length; i += 16) mark(i);
-    if (i < length) mark(length - 16);
+    for (; i + 16 <= length; i += 16) {
+      mark(i);
+      const size_t h = i / 64;
+      half[h][0] |= marksA << (i % 64);
+      half[h][1] |= marksEither << (i % 64);
+    }
+    onlyA = static_cast<Positions>(half[1][0]) << 64 | half[0][0];
+    either = static_cast<Positions>(half[1][1]) << 64 | half[0][1];
+    // The last bytes with the block that ends the text: marking a byte twice changes
+    // nothing.
+    if (i < length) {
+      mark(length - 16);
+      onlyA |= static_cast<Positions>(marksA) << (length - 16);
+      either |= static_cast<Positions>(marksEither) << (length - 16);
+    }
     return;
   }
 #endif

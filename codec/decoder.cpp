@@ -22,11 +22,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-// VerifyChecksum on a line of known length.
-bool ChecksumMatches(const char* line, size_t length) {
-  if (length < 2) return false;
-  // The first '*' from the third character on; its two digits must follow before the end.
-  const auto* star = static_cast<const char*>(std::memchr(line + 2, '*', length - 2));
+// VerifyChecksum on a line of known length whose first '*' from the third character on
+// is `star` (nullptr: there is none).
+bool ChecksumMatchesAt(const char* line, size_t length, const char* star) {
+  // The star's two digits must follow before the end.
   if (star == nullptr || static_cast<size_t>(star - line) + 2 >= length) return false;
   // Only upper-case hexadecimal digits count: other characters would map to arbitrary
   // values and could let a corrupted sentence through.
@@ -36,14 +35,21 @@ bool ChecksumMatches(const char* line, size_t length) {
   return ((high << 4) | low) == scan::XorBytes(line + 1, star);
 }
 
+bool ChecksumMatches(const char* line, size_t length) {
+  if (length < 2) return false;
+  return ChecksumMatchesAt(line, length,
+                           static_cast<const char*>(std::memchr(line + 2, '*', length - 2)));
+}
+
 // Longest line, CR LF included, once its empty fields are widened.
 constexpr size_t kMaxMarkedLength = 98;
 
-// The commas of a line, and those of them that end an empty field (followed by ',' or
-// '*').
+// The commas of a line, those of them that end an empty field (followed by ',' or '*'),
+// and the stars.
 struct Commas {
   scan::Positions all;
   scan::Positions beforeEmpty;
+  scan::Positions stars;
 };
 
 // On a line of at most 98 characters.
@@ -51,7 +57,7 @@ Commas FindCommas(const char* line, size_t length) {
   scan::Positions commas;
   scan::Positions commasAndStars;
   scan::MarkTwo(line, length, ',', '*', commas, commasAndStars);
-  return {commas, commas & (commasAndStars >> 1)};
+  return {commas, commas & (commasAndStars >> 1), commasAndStars & ~commas};
 }
 
 // Widens the empty fields: from the end on, the stretch after each comma before an
@@ -104,9 +110,13 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   row = nullptr;
   size_t length = std::strlen(line);
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
-  if (!ChecksumMatches(line, length)) return false;
+  // Too long to be marked (the checksum does not matter then).
   if (length > kMaxMarkedLength) return false;
   Commas scanned = FindCommas(line, length);
+  const scan::Positions stars = scanned.stars & ~scan::Positions{3};  // from the third on
+  if (!ChecksumMatchesAt(line, length, stars == 0 ? nullptr : line + scan::FirstPosition(stars))) {
+    return false;
+  }
   // Most sentences have no empty field and need no widening; the commas of a widened
   // line are found again.
   if (scanned.beforeEmpty != 0) {
