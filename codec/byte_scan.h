@@ -58,6 +58,29 @@ inline void ZeroShort(uint8_t* dst, size_t n) {
 
 // The XOR of every byte.
 inline uint8_t XorBytes(const char* begin, const char* end) {
+#if defined(__SSE2__)
+  if (end - begin >= 16) {
+    auto load = [](const char* at) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    };
+    __m128i acc = _mm_setzero_si128();
+    const char* p = begin;
+    for (; end - p >= 16; p += 16) acc = _mm_xor_si128(acc, load(p));
+    if (p < end) {
+      // The last bytes with the block that ends the text, the bytes already taken
+      // masked out: from kKeep + rest on, the last `rest` of sixteen bytes are set.
+      static constexpr char kKeep[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                                         0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
+                                         -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+      acc = _mm_xor_si128(acc, _mm_and_si128(load(end - 16), load(kKeep + (end - p))));
+    }
+    acc = _mm_xor_si128(acc, _mm_srli_si128(acc, 8));
+    acc = _mm_xor_si128(acc, _mm_srli_si128(acc, 4));
+    acc = _mm_xor_si128(acc, _mm_srli_si128(acc, 2));
+    acc = _mm_xor_si128(acc, _mm_srli_si128(acc, 1));
+    return static_cast<uint8_t>(_mm_cvtsi128_si32(acc));
+  }
+#endif
   uint64_t acc = 0;
   const char* p = begin;
   for (; end - p >= 8; p += 8) acc ^= Load(p);

@@ -117,14 +117,21 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   if (!ChecksumMatchesAt(line, length, stars == 0 ? nullptr : line + scan::FirstPosition(stars))) {
     return false;
   }
-  // Most sentences have no empty field and need no widening; the commas of a widened
-  // line are found again.
+  // Most sentences have no empty field and need no widening. With one (a VDM's
+  // sequential identifier, mostly) the commas after it move by one place; with more, the
+  // commas of the widened line are found again.
+  scan::Positions commas = scanned.all;
   if (scanned.beforeEmpty != 0) {
     if (!WidenEmptyFields(line, length, scanned.beforeEmpty)) return false;
-    length += scan::CountPositions(scanned.beforeEmpty);
-    scanned = FindCommas(line, length);
+    const size_t blanks = scan::CountPositions(scanned.beforeEmpty);
+    length += blanks;
+    if (blanks == 1) {
+      const scan::Positions upToComma = (scanned.beforeEmpty << 1) - 1;
+      commas = (commas & upToComma) | ((commas & ~upToComma) << 1);
+    } else {
+      commas = FindCommas(line, length).all;
+    }
   }
-  scan::Positions commas = scanned.all;
 
   // The line holds at least seven characters (the start character, then "*hh" with CR
   // LF after the third), none of them NUL: the names are taken as they stand.
