@@ -53,7 +53,7 @@ struct Commas {
 };
 
 // On a line of at most 98 characters.
-Commas FindCommas(const char* line, size_t length) {
+[[gnu::always_inline]] inline Commas FindCommas(const char* line, size_t length) {
   scan::Positions commas;
   scan::Positions commasAndStars;
   scan::MarkTwo(line, length, ',', '*', commas, commasAndStars);
