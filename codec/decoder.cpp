@@ -10,11 +10,10 @@ namespace pelyx {
 
 namespace {
 
-// Copies up to `n` characters of `src`, stopping at its NUL; dst holds n + 1.
-void CopyName(char* dst, const char* src, size_t n) {
-  size_t i = 0;
-  for (; i < n && src[i] != '\0'; ++i) dst[i] = src[i];
-  for (; i <= n; ++i) dst[i] = '\0';
+// `n` characters of `src` (none of them NUL) into `dst`, NUL-padded.
+template <size_t N>
+void SetName(char (&dst)[N], const char* src, size_t n) {
+  for (size_t i = 0; i < N; ++i) dst[i] = i < n ? src[i] : '\0';
 }
 
 int HexDigit(char c) {
@@ -23,11 +22,10 @@ int HexDigit(char c) {
   return -1;
 }
 
-// VerifyChecksum on a line of known length.
-bool ChecksumMatches(const char* line, size_t length) {
-  if (length < 2) return false;
-  // The first '*' from the third character on; its two digits must follow before the end.
-  const auto* star = static_cast<const char*>(std::memchr(line + 2, '*', length - 2));
+// VerifyChecksum on a line of known length whose first '*' from the third character on
+// is `star` (nullptr: there is none).
+bool ChecksumMatchesAt(const char* line, size_t length, const char* star) {
+  // The star's two digits must follow before the end.
   if (star == nullptr || static_cast<size_t>(star - line) + 2 >= length) return false;
   // Only upper-case hexadecimal digits count: other characters would map to arbitrary
   // values and could let a corrupted sentence through.
@@ -37,51 +35,46 @@ bool ChecksumMatches(const char* line, size_t length) {
   return ((high << 4) | low) == scan::XorBytes(line + 1, star);
 }
 
-// How many fields of the line are empty: a comma followed by ',' or '*'.
-size_t CountEmptyFields(const char* line, size_t length) {
-  return scan::CountPairs(line, line + length, ',', ',', '*');
+bool ChecksumMatches(const char* line, size_t length) {
+  if (length < 2) return false;
+  return ChecksumMatchesAt(line, length,
+                           static_cast<const char*>(std::memchr(line + 2, '*', length - 2)));
 }
 
-// The commas of a line, and how many of them end an empty field.
+// Longest line, CR LF included, once its empty fields are widened.
+constexpr size_t kMaxMarkedLength = 98;
+
+// The commas of a line, those of them that end an empty field (followed by ',' or '*'),
+// and the stars.
 struct Commas {
-  size_t all;
-  size_t beforeEmpty;
+  scan::Positions all;
+  scan::Positions beforeEmpty;
+  scan::Positions stars;
 };
 
-Commas CountCommas(const char* line, size_t length) {
-  Commas n{0, 0};
-  const char* p = line;
-  const char* end = line + length;
-  for (; end - p >= 9; p += 8) {
-    const uint64_t commas = scan::BytesEqual(scan::Load(p), ',');
-    if (commas == 0) continue;
-    const uint64_t next = scan::Load(p + 1);
-    n.all += scan::CountMarked(commas);
-    n.beforeEmpty +=
-        scan::CountMarked(commas & (scan::BytesEqual(next, ',') | scan::BytesEqual(next, '*')));
-  }
-  for (; p < end; ++p) {
-    if (*p != ',') continue;
-    ++n.all;
-    n.beforeEmpty += p + 1 < end && (p[1] == ',' || p[1] == '*');
-  }
-  return n;
+// On a line of at most 98 characters.
+[[gnu::always_inline]] inline Commas FindCommas(const char* line, size_t length) {
+  scan::Positions commas;
+  scan::Positions commasAndStars;
+  scan::MarkTwo(line, length, ',', '*', commas, commasAndStars);
+  return {commas, commas & (commasAndStars >> 1), commasAndStars & ~commas};
 }
 
-// MarkEmptyFields on a line of known length with `blanks` empty fields.
-bool WidenEmptyFields(char* line, size_t length, size_t blanks) {
-  if (length + blanks >= 99) return false;
-  // From the end on, every character moves right by the blanks still to go before it;
-  // once none is left, the rest stays where it is. The character after the one moved
-  // is still the line's own: everything written lies further right.
+// Widens the empty fields: from the end on, the stretch after each comma before an
+// empty field moves right by one place per such comma up to and including it, and a
+// blank fills the place after the comma. False (line unchanged) when the marked line
+// would be longer than 98 characters.
+bool WidenEmptyFields(char* line, size_t length, scan::Positions beforeEmpty) {
+  size_t blanks = scan::CountPositions(beforeEmpty);
+  if (length + blanks > kMaxMarkedLength) return false;
   line[length + blanks] = '\0';
-  for (size_t i = length; blanks > 0;) {
-    --i;
-    if (line[i] == ',' && (line[i + 1] == ',' || line[i + 1] == '*')) {
-      line[i + blanks] = ' ';
-      --blanks;
-    }
-    line[i + blanks] = line[i];
+  size_t end = length;
+  for (; blanks > 0; --blanks) {
+    const size_t comma = scan::LastPosition(beforeEmpty);
+    beforeEmpty ^= scan::Positions{1} << comma;
+    std::memmove(line + comma + 1 + blanks, line + comma + 1, end - comma - 1);
+    line[comma + blanks] = ' ';
+    end = comma + 1;
   }
   return true;
 }
@@ -98,7 +91,8 @@ bool VerifyChecksum(const char* line) {
 
 bool MarkEmptyFields(char* line) {
   const size_t length = std::strlen(line);
-  return WidenEmptyFields(line, length, CountEmptyFields(line, length));
+  if (length > kMaxMarkedLength) return false;
+  return WidenEmptyFields(line, length, FindCommas(line, length).beforeEmpty);
 }
 
 bool HasCommaCount(const char* text, int count) {
@@ -116,47 +110,61 @@ bool DecodeSentence(char* line, SentenceRecord& record, const FormatterRow*& row
   row = nullptr;
   size_t length = std::strlen(line);
   if (length < 2 || line[length - 1] != '\n' || line[length - 2] != '\r') return false;
-  if (!ChecksumMatches(line, length)) return false;
-  // Most sentences have no empty field and need no widening.
-  const Commas commas = CountCommas(line, length);
-  if (commas.beforeEmpty > 0 || length >= 99) {
-    if (!WidenEmptyFields(line, length, commas.beforeEmpty)) return false;
-    length += commas.beforeEmpty;
+  // Too long to be marked (the checksum does not matter then).
+  if (length > kMaxMarkedLength) return false;
+  Commas scanned = FindCommas(line, length);
+  const scan::Positions stars = scanned.stars & ~scan::Positions{3};  // from the third on
+  if (!ChecksumMatchesAt(line, length, stars == 0 ? nullptr : line + scan::FirstPosition(stars))) {
+    return false;
+  }
+  // Most sentences have no empty field and need no widening. With one (a VDM's
+  // sequential identifier, mostly) the commas after it move by one place; with more, the
+  // commas of the widened line are found again.
+  scan::Positions commas = scanned.all;
+  if (scanned.beforeEmpty != 0) {
+    if (!WidenEmptyFields(line, length, scanned.beforeEmpty)) return false;
+    const size_t blanks = scan::CountPositions(scanned.beforeEmpty);
+    length += blanks;
+    if (blanks == 1) {
+      const scan::Positions upToComma = (scanned.beforeEmpty << 1) - 1;
+      commas = (commas & upToComma) | ((commas & ~upToComma) << 1);
+    } else {
+      commas = FindCommas(line, length).all;
+    }
   }
 
-  std::memset(record.talker, 0, sizeof record.talker);
-  std::memset(record.formatter, 0, sizeof record.formatter);
-  record.directionLetter = 0;
+  // The line holds at least seven characters (the start character, then "*hh" with CR
+  // LF after the third), none of them NUL: the names are taken as they stand.
   record.startChar = line[0];
-
+  record.directionLetter = 0;
   char* text = line;
   if (line[1] == 'P') {
-    CopyName(record.talker, "P", 1);
-    CopyName(record.formatter, line + 2, 3);
-    if (std::strcmp(record.formatter, "TSK") == 0) {
+    SetName(record.talker, "P", 1);
+    SetName(record.formatter, line + 2, 3);
+    if (std::memcmp(record.formatter, "TSK", 4) == 0) {
       // $PTSK,c,FFF,... : keep c, then let the parser see $PFFF,...
       if (length < 11) return false;
       record.directionLetter = line[6];
-      CopyName(record.formatter, line + 8, 3);
+      SetName(record.formatter, line + 8, 3);
       line[6] = '$';
       line[7] = 'P';
       text = line + 6;
     }
-  } else if (length > 5 && line[5] == 'Q') {
-    CopyName(record.talker, line + 1, 2);
-    CopyName(record.formatter, "Q", 1);
+  } else if (line[5] == 'Q') {
+    SetName(record.talker, line + 1, 2);
+    SetName(record.formatter, "Q", 1);
   } else {
-    CopyName(record.talker, line + 1, 2);
-    CopyName(record.formatter, line + 3, 3);
+    SetName(record.talker, line + 1, 2);
+    SetName(record.formatter, line + 3, 3);
   }
 
   const FormatterRow* found = FindFormatter(record.formatter);
   if (found == nullptr) return false;
-  // The blanks added no comma; the direction prefix of $PTSK holds some.
-  const auto fields =
-      static_cast<int>(text == line ? commas.all : scan::CountByte(text, line + length, ','));
+  // The parser's commas: for $PTSK, those after "$PFFF" (the rewrite replaced two).
+  if (text != line) commas &= ~((scan::Positions{1} << (text + 2 - line)) - 1);
+  const FieldLayout fields{line, commas, static_cast<int>(scan::CountPositions(commas))};
   if (found->commaCounts != kUncountedCommas &&
-      (fields >= 64 || ((found->commaCounts >> fields) & 1) == 0)) {
+      (fields.count >= 64 || ((found->commaCounts >> fields.count) & 1) == 0)) {
     return false;
   }
   if (!found->parse(text, fields, record)) return false;

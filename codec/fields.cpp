@@ -34,7 +34,7 @@ char* FieldCursor::NextField(char delimiter) {
   return *p == '\0' ? field : p;
 }
 
-int64_t DecimalValue(const char* text) {
+int64_t DecimalValueInFull(const char* text) {
   const char* p = text;
   while (IsCSpace(*p)) ++p;
   bool negative = false;
@@ -52,7 +52,7 @@ int64_t DecimalValue(const char* text) {
   return v >= kLimit ? std::numeric_limits<int64_t>::max() : static_cast<int64_t>(v);
 }
 
-double RealValue(const char* text) {
+double RealValueInFull(const char* text) {
   const char* p = text;
   while (IsCSpace(*p)) ++p;
   const char* start = p;
@@ -179,8 +179,13 @@ FieldReader::FieldReader(char* sentence, int fieldCount)
   cursor_.NextField(',');  // the header, such as $GPGGA
 }
 
-char* FieldReader::Next() {
-  char delimiter = Delimiter();
+FieldReader::FieldReader(char* sentence, const FieldLayout& layout)
+    : cursor_(sentence), fieldCount_(layout.count), jumps_(true), layout_(layout) {
+  CutAtNextComma();  // the header
+}
+
+char* FieldReader::NextByScan() {
+  const char delimiter = Delimiter();
   ++index_;
   return cursor_.NextField(delimiter);
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "codec/byte_scan.h"
 #include "codec/records.h"
 
 namespace pelyx {
@@ -22,6 +23,19 @@ class FieldCursor {
   // empty-field marker) comes back unchanged. Without a further delimiter: nullptr,
   // and every later call gives nullptr too.
   char* NextField(char delimiter);
+  // The field up to `end` (the next delimiter, which the caller found), as NextField
+  // gives it; nullptr once the cursor is exhausted.
+  char* CutAt(char* end) {
+    if (pos_ == nullptr) return nullptr;
+    char* field = pos_;
+    *end = '\0';
+    pos_ = end + 1;
+    char* p = field;
+    while (*p == ' ') ++p;
+    return *p == '\0' ? field : p;
+  }
+  // Gives nullptr from now on, as after a missing delimiter.
+  void Exhaust() { pos_ = nullptr; }
 
  private:
   char* pos_;
@@ -33,6 +47,59 @@ class FieldCursor {
 int64_t DecimalValue(const char* text);
 // strtod-compatible value of a field (blanks, sign, decimal/exponent/hex/inf/nan).
 double RealValue(const char* text);
+
+// The same conversions the long way, character by character and through the C++
+// library, for every form of field. DecimalValue and RealValue take a short cut for
+// the plain fields most sentences carry and give exactly what these give.
+int64_t DecimalValueInFull(const char* text);
+double RealValueInFull(const char* text);
+
+namespace field_digits {
+
+inline bool Digit(char c, unsigned& value) {
+  value = static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+  return value <= 9;
+}
+
+}  // namespace field_digits
+
+inline int64_t DecimalValue(const char* text) {
+  // Up to 18 digits and nothing before them: no blank, no sign, no overflow.
+  unsigned digit;
+  if (!field_digits::Digit(text[0], digit)) return DecimalValueInFull(text);
+  int64_t value = digit;
+  for (const char* p = text + 1; field_digits::Digit(*p, digit); ++p) {
+    if (p - text == 18) return DecimalValueInFull(text);
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+inline double RealValue(const char* text) {
+  // [-]digits[.digits] with at most 15 digits, not followed by an exponent or a hex
+  // digit: the digits as an integer are exact in a double, and so is the power of ten
+  // they are divided by; the one correctly rounded division is the value the library
+  // gives for the text.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = text;
+  const bool negative = *p == '-';
+  p += negative;
+  const char* first = p;
+  uint64_t digits = 0;
+  unsigned digit;
+  for (; field_digits::Digit(*p, digit); ++p) digits = digits * 10 + digit;
+  const char* point = p;
+  if (*p == '.') {
+    for (++p; field_digits::Digit(*p, digit); ++p) digits = digits * 10 + digit;
+  }
+  const auto count = static_cast<size_t>(p - first) - (*point == '.' ? 1 : 0);
+  const char next = static_cast<char>(*p | 0x20);  // letters in lower case
+  if (count == 0 || count > 15 || next == 'e' || next == 'x') return RealValueInFull(text);
+  const size_t fraction = *point == '.' ? static_cast<size_t>(p - point - 1) : 0;
+  const double value = static_cast<double>(digits) / kPowers[fraction];
+  return negative ? -value : value;
+}
 // A double narrowed to a 32-bit float; out-of-range magnitudes become infinities.
 float ToFloat(double value);
 
@@ -58,6 +125,15 @@ inline bool IsEmptyField(const char* field) {
   return field == nullptr || field[0] == ' ';
 }
 
+// Where the commas of a sentence lie, as the decoder found them: bit i of `commas` for
+// a comma at origin[i]. The text a parser sees starts at `origin` or later; every comma
+// of that text is in the set and no other. `count`: how many there are.
+struct FieldLayout {
+  char* origin;
+  scan::Positions commas;
+  int count;
+};
+
 // Typed, range-checked reads over one sentence. Constructed on the sentence as the
 // decoder hands it over; skips the header field. The sentence has `fieldCount` fields
 // after the header (its comma count): the last one is read up to '*', all others up to
@@ -76,9 +152,18 @@ class FieldReader {
   static constexpr int64_t kReject = std::numeric_limits<int64_t>::min() + 1;
 
   FieldReader(char* sentence, int fieldCount);
+  // The same on the sentence the decoder hands over with its commas already found: its
+  // comma count is the field count, and the reads jump from comma to comma.
+  FieldReader(char* sentence, const FieldLayout& layout);
 
   // The next raw field, or nullptr when there is none.
-  char* Next();
+  char* Next() {
+    if (!jumps_ || Delimiter() != ',') return NextByScan();
+    // The first comma left lies beyond every field read so far, and no other comma
+    // comes before it: the field ends there.
+    ++index_;
+    return CutAtNextComma();
+  }
   bool Skip() { return Next() != nullptr; }
   // Reads and drops the fields after those the parser keeps (the fields a newer form of
   // the sentence adds); true when there are none.
@@ -121,11 +206,25 @@ class FieldReader {
   static bool InRange(int64_t v, int64_t lo, int64_t hi) {
     return (lo == kConvert || v >= lo) && (hi == kAny || v <= hi);
   }
+  // Next() through the cursor: without a layout, and for the field up to '*'.
+  char* NextByScan();
+  char* CutAtNextComma() {
+    if (layout_.commas == 0) {
+      cursor_.Exhaust();
+      return nullptr;
+    }
+    const size_t at = scan::FirstPosition(layout_.commas);
+    layout_.commas &= layout_.commas - 1;
+    return cursor_.CutAt(layout_.origin + at);
+  }
   char Delimiter() const { return fieldCount_ != 0 && index_ + 1 == fieldCount_ ? '*' : ','; }
 
   FieldCursor cursor_;
   int fieldCount_;
   int index_ = 0;  // fields read so far, header excluded
+  // With a layout: the commas not yet passed.
+  bool jumps_ = false;
+  FieldLayout layout_{nullptr, 0, 0};
 };
 
 }  // namespace pelyx

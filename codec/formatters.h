@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <span>
 
+#include "codec/fields.h"
 #include "codec/records.h"
 
 namespace pelyx {
 
 struct DataStores;
 
-using ParseFn = bool (*)(char* text, int commas, SentenceRecord& record);
+using ParseFn = bool (*)(char* text, const FieldLayout& fields, SentenceRecord& record);
 using MergeFn = void (*)(const SentenceRecord& record, DataStores& stores);
 using FillFn = void (*)(SentenceRecord& record, const DataStores& stores);
 // Writes the sentence without checksum; returns what snprintf returns for it.

@@ -32,27 +32,27 @@ bool ReadFragmentCounters(FieldReader& r, EncapsulationFields& v) {
 }  // namespace
 
 // !AIVDM,1,1,,B,177KQJ5000G?tO`K>RA1wUbN0TKH,0*5C  (VDO the same)
-bool ParseVDM(char* text, int commas, SentenceRecord& record) {
+bool ParseVDM(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.encap;
   ClearThrough(v, offsetof(EncapsulationFields, channel) + sizeof v.channel);
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return ReadFragmentCounters(r, v) && r.Char(v.channel, kNoInt8) && ReadPayloadAndFill(r, v);
 }
 
 // !AIABM,1,1,0,211378120,2,6,0400000000000,0*4B
-bool ParseABM(char* text, int commas, SentenceRecord& record) {
+bool ParseABM(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.encap;
   ClearThrough(v, offsetof(EncapsulationFields, destinationMmsi) + sizeof v.destinationMmsi);
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return ReadFragmentCounters(r, v) && r.Int(v.destinationMmsi) && r.Char(v.channel, kNoInt8) &&
          r.Int(v.messageId) && ReadPayloadAndFill(r, v);
 }
 
 // !AIBBM,1,1,0,0,8,0400000000000,0*55  (the channel as a number)
-bool ParseBBM(char* text, int commas, SentenceRecord& record) {
+bool ParseBBM(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.encap;
   ClearThrough(v, offsetof(EncapsulationFields, messageId) + sizeof v.messageId);
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   int8_t channel = 0;
   bool ok = ReadFragmentCounters(r, v) && r.Int(channel);
   v.channel = static_cast<char>(channel);
@@ -60,17 +60,17 @@ bool ParseBBM(char* text, int commas, SentenceRecord& record) {
 }
 
 // $AITXT,01,01,91,FREQ 2087 2088*57
-bool ParseTXT(char* text, int commas, SentenceRecord& record) {
+bool ParseTXT(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.txt;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.total, kNoInt8, 1, 99) && r.Int(v.number, kNoInt8, 1, 99) &&
          r.Int(v.id, kNoInt8, 1, 99) && r.Text(v.text, sizeof v.text);
 }
 
 // $AIABK,211378120,B,6,1,0*24
-bool ParseABK(char* text, int commas, SentenceRecord& record) {
+bool ParseABK(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.abk;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   if (!r.Int(v.mmsi)) return false;
   char channel;
   if (!r.Char(channel, kNoInt8)) return false;
@@ -79,15 +79,15 @@ bool ParseABK(char* text, int commas, SentenceRecord& record) {
 }
 
 // $AIACK,001*5C
-bool ParseACK(char* text, int commas, SentenceRecord& record) {
-  FieldReader r(text, commas);
+bool ParseACK(char* text, const FieldLayout& fields, SentenceRecord& record) {
+  FieldReader r(text, fields);
   return r.Int(record.payload.ack.alarmId, 1000);
 }
 
 // $AIALR,123456.00,002,A,V,AIS: Antenna VSWR exceeds limit*55
-bool ParseALR(char* text, int commas, SentenceRecord& record) {
+bool ParseALR(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.alr;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   UtcTime time{v.hour, v.minute, v.second, v.hundredths};
   if (!r.Time(time)) return false;
   v.hour = time.hour;
@@ -99,9 +99,9 @@ bool ParseALR(char* text, int commas, SentenceRecord& record) {
 }
 
 // $AIACA,1,5000.00,N,00200.00,W,4900.00,N,00300.00,W,4,2087,0,2088,0,0,0,C,1,123456.00*3F
-bool ParseACA(char* text, int commas, SentenceRecord& record) {
+bool ParseACA(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.aca;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Char(v.sequence) && r.LatLon(v.neLatitude, v.neLongitude) &&
          r.LatLon(v.swLatitude, v.swLongitude) && r.Char(v.transitionZone) && r.Int(v.channelA) &&
          r.Char(v.bandwidthA) && r.Int(v.channelB) && r.Char(v.bandwidthB) && r.Char(v.txRxMode) &&
@@ -109,9 +109,9 @@ bool ParseACA(char* text, int commas, SentenceRecord& record) {
 }
 
 // $AIACS,1,211378120,123456.00,24,12,2026*7F  (the year is kept modulo 256)
-bool ParseACS(char* text, int commas, SentenceRecord& record) {
+bool ParseACS(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.acs;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   int64_t year = 0;
   bool ok = r.Char(v.sequence) && r.Int(v.mmsi) && r.Time(v.time) && r.Int(v.day) &&
             r.Int(v.month) && r.Int(year);
@@ -120,18 +120,18 @@ bool ParseACS(char* text, int commas, SentenceRecord& record) {
 }
 
 // $AISSD,PD1234,SHIPNAME,050,010,05,05,0,AI*65
-bool ParseSSD(char* text, int commas, SentenceRecord& record) {
+bool ParseSSD(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.ssd;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Text(v.callSign, sizeof v.callSign, true) && r.Text(v.name, sizeof v.name, true) &&
          r.Int(v.dimensionA, 512) && r.Int(v.dimensionB, 512) && r.Int(v.dimensionC, 64) &&
          r.Int(v.dimensionD, 64) && r.Int(v.dte, 2) && r.Text(v.sourceId, sizeof v.sourceId);
 }
 
 // $AIVSD,070,5.2,12,ROTTERDAM,123000.00,24,12,0,0*11  (ship type kept to 8 bits)
-bool ParseVSD(char* text, int commas, SentenceRecord& record) {
+bool ParseVSD(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.vsd;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   char* shipType = r.Next();
   if (shipType == nullptr) return false;
   v.shipType =
@@ -143,23 +143,23 @@ bool ParseVSD(char* text, int commas, SentenceRecord& record) {
 }
 
 // $PTSK,R,AIQ,Smg,1*7F  (an AIQ with a two-letter talker is read as a query)
-bool ParseAIQ(char* text, int commas, SentenceRecord& record) {
-  FieldReader r(text, commas);
+bool ParseAIQ(char* text, const FieldLayout& fields, SentenceRecord& record) {
+  FieldReader r(text, fields);
   char* what = r.Next();
   if (what == nullptr || std::strcmp(what, "Smg") != 0) return false;
   return r.Int(record.payload.aiq.value);
 }
 
 // $AISmg,text,1*7D
-bool ParseSmg(char* text, int commas, SentenceRecord& record) {
+bool ParseSmg(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.smg;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Text(v.text, sizeof v.text) && r.Int(v.value);
 }
 
 // $ECAIQ,VSD*32 style queries: everything after the first comma up to the "*", commas
 // included, kept as one text.
-bool ParseQuery(char* text, int /*commas*/, SentenceRecord& record) {
+bool ParseQuery(char* text, const FieldLayout& /*fields*/, SentenceRecord& record) {
   auto& v = record.payload.query;
   const char* start = std::strchr(text, ',');
   if (start == nullptr) return false;

@@ -13,40 +13,40 @@ constexpr int64_t kNoNumber = 999999999;
 }  // namespace
 
 // $PTSK,R,MID,123456789,987654321*0E
-bool ParseMID(char* text, int commas, SentenceRecord& record) {
+bool ParseMID(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.mid;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.number1, kNoNumber) && r.Int(v.number2, kNoNumber);
 }
 
 // $PTSK,R,BDY,123456789,TEXT ONE,TEXT TWO,1,0*05
-bool ParseBDY(char* text, int commas, SentenceRecord& record) {
+bool ParseBDY(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.bdy;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.number, kNoNumber) && r.Text(v.text1, sizeof v.text1, true) &&
          r.Text(v.text2, sizeof v.text2, true) && r.Int(v.byte1, 9) && r.Int(v.byte2, 9);
 }
 
 // $PTSK,R,TST,12345,12,a,B,00042*16
-bool ParseTST(char* text, int commas, SentenceRecord& record) {
+bool ParseTST(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.tst;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.number, 99999) && r.Int(v.byte, 99) && r.Char(v.char1) && r.Char(v.char2) &&
          r.Int(v.word, -1);
 }
 
 // $PTSK,R,FRQ,161975000,1,162025000,2*07  (numbers first, small numbers after them)
-bool ParseFRQ(char* text, int commas, SentenceRecord& record) {
+bool ParseFRQ(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.frq;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.number[0], kNoNumber) && r.Int(v.byte[0], kNoInt8) &&
          r.Int(v.number[1], kNoNumber) && r.Int(v.byte[1], kNoInt8);
 }
 
 // $PTSK,R,BTH,001,002,003,004,005,006,TEXT*26
-bool ParseBTH(char* text, int commas, SentenceRecord& record) {
+bool ParseBTH(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.bth;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   for (int16_t& value : v.value) {
     if (!r.Int(value, 256)) return false;
   }
@@ -54,9 +54,9 @@ bool ParseBTH(char* text, int commas, SentenceRecord& record) {
 }
 
 // $PTSK,R,DBG,099,1,,,,,,*0E  (four code/value pairs; absent: 999 and INT32_MIN)
-bool ParseDBG(char* text, int commas, SentenceRecord& record) {
+bool ParseDBG(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.dbg;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   for (int i = 0; i < 4; ++i) {
     if (!(r.Int(v.code[i], kNoDbgCode) && r.Int(v.value[i], int64_t{kNoDbgValue}))) return false;
   }
@@ -64,9 +64,9 @@ bool ParseDBG(char* text, int commas, SentenceRecord& record) {
 }
 
 // $PTSK,R,TPS,001,TEXT*35
-bool ParseTPS(char* text, int commas, SentenceRecord& record) {
+bool ParseTPS(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.tps;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
   return r.Int(v.number, 999) && r.Text(v.text, sizeof v.text, true);
 }
 
@@ -91,9 +91,9 @@ int ShortHexByte(const char* field, uint8_t& out) {
 }  // namespace
 
 // $PTSK,R,MOB,0A1B2C,5,FF,01,0102030405*64
-bool ParseMOB(char* text, int commas, SentenceRecord& record) {
+bool ParseMOB(char* text, const FieldLayout& fields, SentenceRecord& record) {
   auto& v = record.payload.mob;
-  FieldReader r(text, commas);
+  FieldReader r(text, fields);
 
   char* id = r.Next();
   if (id == nullptr) return false;

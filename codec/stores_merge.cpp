@@ -14,7 +14,8 @@ namespace {
 // Copies a NUL-terminated text into a store field, cut to the field's width.
 template <size_t N, size_t M>
 void CopyText(char (&dst)[N], const char (&src)[M]) {
-  size_t n = static_cast<size_t>(std::find(src, src + M, '\0') - src);
+  const void* end = std::memchr(src, '\0', M);
+  size_t n = end == nullptr ? M : static_cast<size_t>(static_cast<const char*>(end) - src);
   if (n > N - 1) n = N - 1;
   std::memcpy(dst, src, n);
   dst[n] = '\0';

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace pelyx {
 namespace {
@@ -86,6 +87,67 @@ TEST(ByteScan, BytesEqualMarksExactlyTheMatchingBytes) {
       }
     }
   }
+}
+
+// The positions of the bytes equal to `a`, or to `a` or `b`, found one by one.
+struct Expected {
+  scan::Positions onlyA = 0;
+  scan::Positions either = 0;
+};
+
+Expected MarkByBytes(const std::string& text, char a, char b) {
+  Expected marks;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == a) marks.onlyA |= scan::Positions{1} << i;
+    if (text[i] == a || text[i] == b) marks.either |= scan::Positions{1} << i;
+  }
+  return marks;
+}
+
+TEST(ByteScan, MarksPositionsLikeAByteLoopOnEveryLengthUpTo128) {
+  std::mt19937 random(20261214);
+  for (size_t length = 0; length <= 128; ++length) {
+    for (int round = 0; round < 40; ++round) {
+      // An exact-size buffer: a scan that reads past the text shows under the sanitizers.
+      const std::string text = MixedText(random, length);
+      std::vector<char> exact(text.begin(), text.end());
+      const Expected expected = MarkByBytes(text, ',', '*');
+      SCOPED_TRACE(testing::Message() << "length " << length << ", round " << round);
+      scan::Positions onlyA = 1;
+      scan::Positions either = 1;
+      scan::MarkTwo(exact.data(), length, ',', '*', onlyA, either);
+      ASSERT_TRUE(onlyA == expected.onlyA && either == expected.either);
+      scan::MarkTwoByWords(exact.data(), length, ',', '*', onlyA, either);
+      ASSERT_TRUE(onlyA == expected.onlyA && either == expected.either);
+      ASSERT_EQ(scan::CountPositions(expected.onlyA),
+                scan::CountByte(text.data(), text.data() + length, ','));
+      if (expected.either != 0) {
+        ASSERT_EQ(scan::FirstPosition(expected.either), text.find_first_of(",*"));
+        ASSERT_EQ(scan::LastPosition(expected.either), text.find_last_of(",*"));
+      }
+    }
+  }
+}
+
+TEST(ByteScan, CountsFirstAndLastPositionAtTheEdgesOfBothHalves) {
+  struct Case {
+    std::vector<size_t> positions;
+    size_t first, last;
+  };
+  const Case cases[] = {
+      {{0}, 0, 0},        {{63}, 63, 63},     {{64}, 64, 64},         {{127}, 127, 127},
+      {{0, 127}, 0, 127}, {{63, 64}, 63, 64}, {{5, 70, 100}, 5, 100},
+  };
+  for (const Case& c : cases) {
+    scan::Positions set = 0;
+    for (size_t p : c.positions) set |= scan::Positions{1} << p;
+    SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
+    EXPECT_EQ(scan::CountPositions(set), c.positions.size());
+    EXPECT_EQ(scan::FirstPosition(set), c.first);
+    EXPECT_EQ(scan::LastPosition(set), c.last);
+  }
+  EXPECT_EQ(scan::CountPositions(~scan::Positions{0}), 128u);
+  EXPECT_EQ(scan::CountPositions(0), 0u);
 }
 
 }  // namespace
