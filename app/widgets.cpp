@@ -302,17 +302,19 @@ class LogScrollBar final : public QScrollBar {
 TLogMemo::TLogMemo(const QString& name, int maxLines, QWidget* parent)
     : QPlainTextEdit(parent), maxLines_(maxLines) {
   setObjectName(name);
+  // The bars page by their page step, which is the lines in view: the log never wraps, so a
+  // line of the bar is a line of the log.
+  setLineWrapMode(QPlainTextEdit::NoWrap);
   setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
   setHorizontalScrollBar(new LogScrollBar(Qt::Horizontal, this));
-  // Paging by a click beside the slider, as the text edit's own bar does it.
-  connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this,
-          SLOT(_q_verticalScrollbarActionTriggered(int)));
   // Both bars always show, so a change of range changes nothing in the view's layout; laying
-  // it out again anyway, with every append, had the whole log and its page drawn again.
+  // it out again anyway, with every append, had the whole log and its page drawn again. The
+  // scroll area's own reaction to a bar's range is its only connection from the bars'
+  // rangeChanged to the view, so every such connection goes.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-    disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+    disconnect(bar, &QScrollBar::rangeChanged, this, nullptr);
   }
   // An undo would take back received lines along with the user's typing.
   setUndoRedoEnabled(false);
