@@ -375,8 +375,13 @@ int64_t TLogMemo::DropOldest(int64_t lines) {
   QTextDocument* text = document();
   const int64_t characters = text->findBlockByNumber(static_cast<int>(lines)).position();
   QTextCursor oldest(text);
+  // Inside an edit block a cursor that moves does not lay out the line it lands on to find
+  // its place on screen; that line is never shown, and its layout cost as much as the
+  // removal.
+  oldest.beginEditBlock();
   oldest.setPosition(static_cast<int>(characters), QTextCursor::KeepAnchor);
   oldest.removeSelectedText();
+  oldest.endEditBlock();
   return characters;
 }
 
