@@ -156,7 +156,7 @@ void ReceiverSession::ScheduleLogFlush() {
   // The lines logged reach the log view in one append: those of this notification and
   // of any others within the next kLogFlushMs. A receiver at full rate notifies some
   // hundred times a second; each append lays out and draws the view, which costs far more
-  // than the rest of the receive path, so the view takes a batch some 16 times a second.
+  // than the rest of the receive path, so the view takes a batch some 12 times a second.
   if (dataLog_->PendingLines() > 0 && !logFlushTimer_->isActive()) logFlushTimer_->start();
 }
 

@@ -36,7 +36,7 @@ class SessionHost;
 class ReceiverSession {
  public:
   // The longest a logged line waits for the log view.
-  static constexpr int kLogFlushMs = 60;
+  static constexpr int kLogFlushMs = 80;
 
   // `form`: the window the session shows its results on. `ports`: the machine's serial
   // ports; the session keeps its own list of the platform's ports when none is given.

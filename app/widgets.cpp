@@ -1,5 +1,6 @@
 #include "app/widgets.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -16,6 +17,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "views/data_log.h"
@@ -302,17 +304,19 @@ class LogScrollBar final : public QScrollBar {
 TLogMemo::TLogMemo(const QString& name, int maxLines, QWidget* parent)
     : QPlainTextEdit(parent), maxLines_(maxLines) {
   setObjectName(name);
+  // The bars page by their page step, which is the lines in view: the log never wraps, so a
+  // line of the bar is a line of the log.
+  setLineWrapMode(QPlainTextEdit::NoWrap);
   setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
   setHorizontalScrollBar(new LogScrollBar(Qt::Horizontal, this));
-  // Paging by a click beside the slider, as the text edit's own bar does it.
-  connect(verticalScrollBar(), SIGNAL(actionTriggered(int)), this,
-          SLOT(_q_verticalScrollbarActionTriggered(int)));
   // Both bars always show, so a change of range changes nothing in the view's layout; laying
-  // it out again anyway, with every append, had the whole log and its page drawn again.
+  // it out again anyway, with every append, had the whole log and its page drawn again. The
+  // scroll area's own reaction to a bar's range is its only connection from the bars'
+  // rangeChanged to the view, so every such connection goes.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()}) {
-    disconnect(bar, SIGNAL(rangeChanged(int, int)), this, SLOT(_q_showOrHideScrollBars()));
+    disconnect(bar, &QScrollBar::rangeChanged, this, nullptr);
   }
   // An undo would take back received lines along with the user's typing.
   setUndoRedoEnabled(false);
@@ -327,6 +331,7 @@ void TLogMemo::AppendLines(const QString& lines) {
   const views::LogEditPlace before{user.anchor(), user.position()};
   const int64_t linesBefore = text->isEmpty() ? 0 : text->blockCount();
   const int64_t arriving = lines.count(QLatin1Char('\n')) + 1;
+  const int64_t drop = views::LinesToDrop(linesBefore, arriving, maxLines_);
 
   // The view follows the end when it showed the end; otherwise the lines in view stay in
   // view (the scroll position counts lines, so it moves back by the lines dropped).
@@ -336,16 +341,20 @@ void TLogMemo::AppendLines(const QString& lines) {
   const int top = vertical->value();
   const int left = horizontal->value();
 
-  appendPlainText(lines);
-
-  const int64_t drop = views::LinesToDrop(linesBefore, arriving, maxLines_);
+  // While the view is shown, the lines in it only move: up by the lines that left its top
+  // and off the front. The text edit would draw the whole view again after every append;
+  // instead its layout stays silent during the edit, the view's pixels are moved and only
+  // the new lines are drawn. The oldest lines go first then, so that every scroll the text
+  // edit makes afterwards counts the lines as they finally stand.
+  const bool moveOnly = isVisible() && drop < linesBefore;
+  const int topBlock = firstVisibleBlock().blockNumber();
+  QAbstractTextDocumentLayout* layout = text->documentLayout();
+  const bool layoutWasSilent = moveOnly ? layout->blockSignals(true) : false;
   int64_t dropped = 0;
-  if (drop > 0) {
-    QTextCursor oldest(text);
-    dropped = text->findBlockByNumber(static_cast<int>(drop)).position();
-    oldest.setPosition(static_cast<int>(dropped), QTextCursor::KeepAnchor);
-    oldest.removeSelectedText();
-  }
+  if (moveOnly) dropped = DropOldest(drop);
+  appendPlainText(lines);
+  if (!moveOnly) dropped = DropOldest(drop);
+  if (moveOnly) layout->blockSignals(layoutWasSilent);
 
   const views::LogEditPlace after = views::PlaceAfterAppend(before, dropped);
   const QTextCursor now = textCursor();
@@ -358,6 +367,56 @@ void TLogMemo::AppendLines(const QString& lines) {
   vertical->setValue(followingEnd_ ? vertical->maximum()
                                    : std::max(0, top - static_cast<int>(drop)));
   horizontal->setValue(left);
+  if (moveOnly) DrawMovedLines(topBlock, drop, linesBefore - drop - 1, left);
+}
+
+int64_t TLogMemo::DropOldest(int64_t lines) {
+  if (lines <= 0) return 0;
+  QTextDocument* text = document();
+  const int64_t characters = text->findBlockByNumber(static_cast<int>(lines)).position();
+  QTextCursor oldest(text);
+  // Inside an edit block a cursor that moves does not lay out the line it lands on to find
+  // its place on screen; that line is never shown, and its layout cost as much as the
+  // removal.
+  oldest.beginEditBlock();
+  oldest.setPosition(static_cast<int>(characters), QTextCursor::KeepAnchor);
+  oldest.removeSelectedText();
+  oldest.endEditBlock();
+  return characters;
+}
+
+void TLogMemo::DrawMovedLines(int topBlock, int64_t dropped, int64_t lastOld, int left) {
+  QWidget* view = viewport();
+  const int height = view->height();
+  // Every scroll of the bar since the edit moved the pixels by the lines it passed. What
+  // the bar cannot know are the lines that went from the front: the lines that were at
+  // the view's top now stand that many blocks earlier, and the pixels move up by their
+  // heights. Lines of a height that is not a whole number of pixels, a sideways move or a
+  // move beyond the view draw it whole.
+  bool whole = horizontalScrollBar()->value() != left || topBlock < dropped;
+  int shift = 0;
+  QAbstractTextDocumentLayout* layout = document()->documentLayout();
+  const int firstLeft = topBlock - static_cast<int>(std::min<int64_t>(dropped, topBlock));
+  for (QTextBlock block = document()->findBlockByNumber(firstLeft);
+       !whole && block.isValid() && block.blockNumber() < topBlock; block = block.next()) {
+    const qreal lineHeight = layout->blockBoundingRect(block).height();
+    whole = lineHeight != std::floor(lineHeight);
+    shift += static_cast<int>(lineHeight);
+    whole = whole || shift >= height;
+  }
+  if (whole) {
+    view->update();
+    return;
+  }
+  if (shift > 0) view->scroll(0, -shift);
+  // The new lines, and the last old one, whose line end they came after, down to the
+  // view's bottom.
+  const QTextBlock last = document()->findBlockByNumber(static_cast<int>(lastOld));
+  const QRectF from = blockBoundingGeometry(last).translated(contentOffset());
+  if (from.top() < height) {
+    const int y = std::max(0, static_cast<int>(std::floor(from.top())));
+    view->update(QRect(0, y, view->width(), height - y));
+  }
 }
 
 std::string TLogMemo::LogBytes() const {

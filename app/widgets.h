@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QValidator>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -188,6 +189,14 @@ class TLogMemo : public QPlainTextEdit {
   void hideEvent(QHideEvent* event) override;
 
  private:
+  // Removes the oldest `lines` lines; returns the characters removed.
+  int64_t DropOldest(int64_t lines);
+  // After an append with the view's layout silent: moves the pixels of the lines still in
+  // view and draws the rest. `topBlock`: the first line in view before the append;
+  // `dropped`: the lines that went from the front; `lastOld`: the last line before the
+  // new ones; `left`: the horizontal scroll position before.
+  void DrawMovedLines(int topBlock, int64_t dropped, int64_t lastOld, int left);
+
   int maxLines_;
   bool followingEnd_ = true;  // the view shows the newest lines
 };
