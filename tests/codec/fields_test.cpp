@@ -111,8 +111,8 @@ TEST(RealValueShortCut, AgreesBitForBitWithTheFullReadingAndStrtod) {
   for (int i = 0; i < 400; ++i) {
     std::string digits = Digits(random, length(random));
     std::uniform_int_distribution<size_t> point(0, digits.size());
-    digits.insert(point(random), ".");
-    bodies.push_back(digits);
+    const size_t at = point(random);
+    bodies.push_back(digits.substr(0, at) + '.' + digits.substr(at));
   }
   for (const std::string& text : Combine({"", "-", "+", " ", " -", "-+"}, bodies,
                                          {"", "x", "e", "E3", "e-2", "M", "*", ","})) {
