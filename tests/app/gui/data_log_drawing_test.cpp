@@ -18,7 +18,7 @@
 
 #include "app/main_form.h"
 #include "app/receiver_session.h"
-#include "gui_support.h"
+#include "data_log_window.h"
 
 namespace pelyx::app {
 namespace {
@@ -35,24 +35,11 @@ std::string Lines(const std::string& prefix, int from, int count) {
   return lines;
 }
 
-class DataLogDrawing : public testing::Test {
+class DataLogDrawing : public testing_support::DataLogWindow {
  public:
-  DataLogDrawing() : windows_(Environment(folders_, &prompt_)) {}
   void SetUp() override {
     QApplication::setCursorFlashTime(0);  // a cursor that blinks would differ between grabs
-    Form().PageControlMain->setCurrentWidget(Form().TabSheetDiagnosis);
-    Form().PageControlDiagnosis->setCurrentWidget(Form().TabSheetDataLog);
-    Form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-    Form().cbxEnableLog->setChecked(true);
-    Form().MemoDataLog->setFocus();
-  }
-  TForm1& Form() { return windows_.Form(); }
-  TLogMemo& Memo() { return *Form().MemoDataLog; }
-  void Receive(const std::string& bytes) {
-    ReceiverSession& session = Form().Session();
-    session.Receive(receiver::Link::kSerial, bytes.data(), bytes.size());
-    session.Log().Flush();
+    DataLogWindow::SetUp();
   }
   // The view as the window shows it, and the view drawn afresh.
   QImage Shown() {
@@ -65,10 +52,6 @@ class DataLogDrawing : public testing::Test {
   QImage Fresh() {
     return Memo().viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
   }
-
-  Folders folders_;
-  ScriptedPrompt prompt_;
-  ApplicationWindows windows_;
 };
 
 TEST_F(DataLogDrawing, WhatTheWindowShowsIsTheViewDrawnAfresh) {

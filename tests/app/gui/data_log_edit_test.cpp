@@ -16,7 +16,7 @@
 
 #include "app/main_form.h"
 #include "app/receiver_session.h"
-#include "gui_support.h"
+#include "data_log_window.h"
 
 namespace pelyx::app {
 namespace {
@@ -25,25 +25,8 @@ using testing_support::Environment;
 using testing_support::Folders;
 using testing_support::ScriptedPrompt;
 
-class DataLogEdit : public testing::Test {
+class DataLogEdit : public testing_support::DataLogWindow {
  protected:
-  DataLogEdit() : windows_(Environment(folders_, &prompt_)) {}
-  void SetUp() override {
-    Form().PageControlMain->setCurrentWidget(Form().TabSheetDiagnosis);
-    Form().PageControlDiagnosis->setCurrentWidget(Form().TabSheetDataLog);
-    Form().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Form()));
-    Form().cbxEnableLog->setChecked(true);
-    Form().MemoDataLog->setFocus();
-  }
-  TForm1& Form() { return windows_.Form(); }
-  QPlainTextEdit& Memo() { return *Form().MemoDataLog; }
-  // Bytes as the serial link brings them, through the line assembler and the log.
-  void Receive(const std::string& bytes) {
-    ReceiverSession& session = Form().Session();
-    session.Receive(receiver::Link::kSerial, bytes.data(), bytes.size());
-    session.Log().Flush();
-  }
   void PutCursor(int anchor, int position) {
     QTextCursor cursor(Memo().document());
     cursor.setPosition(anchor);
@@ -51,10 +34,6 @@ class DataLogEdit : public testing::Test {
     Memo().setTextCursor(cursor);
   }
   std::string Text() { return Memo().toPlainText().toStdString(); }
-
-  Folders folders_;
-  ScriptedPrompt prompt_;
-  ApplicationWindows windows_;
 };
 
 TEST_F(DataLogEdit, TheLogTakesTyping) {
